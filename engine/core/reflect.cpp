@@ -1,0 +1,76 @@
+#include "engine/core/reflect.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+
+namespace engine {
+
+const std::string* EnumInfo::nameOf(int value) const {
+    for (const auto& [n, v] : members) {
+        if (v == value) return &n;
+    }
+    return nullptr;
+}
+
+bool EnumInfo::valueOf(std::string_view member, int& value) const {
+    for (const auto& [n, v] : members) {
+        if (n == member) {
+            value = v;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TypeInfo::isA(const TypeInfo& other) const {
+    for (const TypeInfo* t = this; t; t = t->base) {
+        if (t == &other) return true;
+    }
+    return false;
+}
+
+const FieldInfo* TypeInfo::field(std::string_view fieldName) const {
+    for (const FieldInfo& f : fields) {
+        if (f.name == fieldName) return &f;
+    }
+    return nullptr;
+}
+
+const OperationInfo* TypeInfo::operation(Name op, ValueKind argKind) const {
+    auto it = operations.find(op.id());
+    if (it == operations.end()) return nullptr;
+    const OperationInfo* plain = nullptr;
+    for (const OperationInfo& o : it->second) {
+        if (!o.hasParam) plain = &o;
+        else if (o.param == argKind) return &o;
+    }
+    return plain;
+}
+
+const OperationInfo* TypeInfo::operation(Name op, const Value& arg) const { return operation(op, arg.kind()); }
+
+TypeRegistry& TypeRegistry::instance() {
+    static TypeRegistry r;
+    return r;
+}
+
+const TypeInfo* TypeRegistry::find(std::string_view name) const {
+    auto it = byName_.find(std::string(name));
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+void TypeRegistry::add(TypeInfo* info) {
+    byName_[info->name] = info;
+    ordered_.push_back(info);
+}
+
+std::string shortTypeName(const std::type_info& t) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> full(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status), std::free);
+    std::string name = status == 0 ? full.get() : t.name();
+    const std::size_t colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+}  // namespace engine

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "engine/content/content.h"
+
+#include <unistd.h>
+
+#include <fstream>
+
+namespace engine {
+namespace {
+
+enum class Mode { Survival, TowerDefense };
+
+struct Settings : Asset {
+    int lives = 3;
+    std::vector<std::string> levels;
+    static void reflect(TypeBuilder<Settings>& t) {
+        t.field("lives", &Settings::lives);
+        t.field("levels", &Settings::levels);
+    }
+};
+
+struct Wave {
+    int enemies = 0;
+    float interval = 1;
+    static void reflect(TypeBuilder<Wave>& t) {
+        t.field("enemies", &Wave::enemies);
+        t.field("interval", &Wave::interval);
+    }
+};
+
+struct LevelSetup : Component {
+    Mode mode = Mode::Survival;
+    float speed = 1;
+    bool debug = false;
+    Vector3 offset;
+    Color tint = Color::white();
+    std::vector<Wave> waves;
+    std::vector<Ref<GameObject>> spawns;
+    Ref<Transform> camera;
+    static void reflect(TypeBuilder<LevelSetup>& t) {
+        t.field("mode", &LevelSetup::mode);
+        t.field("speed", &LevelSetup::speed);
+        t.field("debug", &LevelSetup::debug);
+        t.field("offset", &LevelSetup::offset);
+        t.field("tint", &LevelSetup::tint);
+        t.field("waves", &LevelSetup::waves);
+        t.field("spawns", &LevelSetup::spawns);
+        t.field("camera", &LevelSetup::camera);
+    }
+};
+
+class ContentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static bool once = [] {
+            registerEnum<Mode>("Mode", {{"Survival", Mode::Survival}, {"TowerDefense", Mode::TowerDefense}});
+            registerType<LevelSetup>("TestSetup");
+            registerType<Settings>("TestSettings");
+            return true;
+        }();
+        (void)once;
+    }
+    World world;
+    Content& content = world.service<Content>();
+};
+
+constexpr const char* kScene = R"({
+  "name": "level",
+  "objects": [
+    { "id": "setup", "name": "GameSetup", "tag": "Finish", "transform": { "position": [1, 2, 3], "rotation": [0, 90, 0] },
+      "components": [ { "type": "TestSetup", "fields": {
+          "mode": "TowerDefense", "speed": 2.5, "debug": true, "offset": [0, 1, 0], "tint": [1, 0, 0, 0.5],
+          "waves": [ { "enemies": 4, "interval": 0.5 }, { "enemies": 6 } ],
+          "spawns": [ { "ref": "spawn" }, { "ref": "setup/Child" } ],
+          "camera": { "ref": "spawn", "component": "Transform" } } } ],
+      "children": [ { "name": "Child", "active": false } ] },
+    { "id": "spawn", "name": "Spawn" }
+  ] })";
+
+TEST_F(ContentTest, ASceneFileBuildsObjectsFieldsAndReferences) {
+    Scene& scene = world.addScene(content.buildSceneFromText("level.json", kScene));
+    EXPECT_EQ(scene.name(), "level");
+    GameObject* g = world.find("GameSetup");
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->compareTag("Finish"));
+    EXPECT_NEAR(g->transform().eulerAngles().y, 90, 1e-3);
+    auto* s = g->getComponent<LevelSetup>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->mode, Mode::TowerDefense);
+    EXPECT_FLOAT_EQ(s->speed, 2.5f);
+    EXPECT_TRUE(s->debug);
+    EXPECT_FLOAT_EQ(s->tint.a, 0.5f);
+    ASSERT_EQ(s->waves.size(), 2u);
+    EXPECT_EQ(s->waves[1].enemies, 6);
+    EXPECT_FLOAT_EQ(s->waves[1].interval, 1);
+    ASSERT_EQ(s->spawns.size(), 2u);
+    EXPECT_EQ(s->spawns[0].get(), world.find("Spawn"));
+    EXPECT_EQ(s->spawns[1]->name(), "Child");
+    EXPECT_FALSE(s->spawns[1]->activeInHierarchy());
+    EXPECT_EQ(s->camera.get(), &world.find("Spawn")->transform());
+}
+
+TEST_F(ContentTest, BadFilesFailWithTheFileAndPlaceAndLeaveNothingBehind) {
+    struct Case {
+        const char* text;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {R"({"objects": [ {"name": "a",})", "syntax error"},
+        {R"({"objects": [ {"components": [ {"type": "Nope"} ]} ]})", "/objects/0/components/0/type"},
+        {R"({"objects": [ {"components": [ {"type": "TestSetup", "fields": {"speedy": 1}} ]} ]})", "no field \"speedy\""},
+        {R"({"objects": [ {"components": [ {"type": "TestSetup", "fields": {"speed": "fast"}} ]} ]})", "/fields/speed: expected a number"},
+        {R"({"objects": [ {"components": [ {"type": "TestSetup", "fields": {"debug": 1}} ]} ]})", "expected a boolean"},
+        {R"({"objects": [ {"components": [ {"type": "TestSetup", "fields": {"mode": "Coop"}} ]} ]})", "not a member of Mode"},
+        {R"({"objects": [ {"components": [ {"type": "TestSetup", "fields": {"spawns": [{"ref": "ghost"}]}} ]} ]})", "no object with id \"ghost\""},
+        {R"({"objects": [ {"id": "x", "components": [ {"type": "TestSetup", "fields": {"camera": {"ref": "x", "component": "TestSetup"}}} ]} ]})", "does not fit"},
+        {R"({"objects": [ {"colour": 1} ]})", "/objects/0/colour"},
+        {R"({"objects": [ {"template": "missing/thing"} ]})", "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        try {
+            world.addScene(content.buildSceneFromText("bad.json", c.text));
+            ADD_FAILURE() << "loaded: " << c.text;
+        } catch (const ContentError& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind("bad.json", 0), 0u) << what;
+            EXPECT_NE(what.find(c.mentions), std::string::npos) << what;
+        }
+    }
+    EXPECT_EQ(world.objectCount(), 0u);
+}
+
+TEST_F(ContentTest, AssetsAndTemplatesLoadOnceFromTheContentFolder) {
+    const auto dir = std::filesystem::temp_directory_path() / ("outpost-content-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "templates" / "props");
+    std::filesystem::create_directories(dir / "settings");
+    auto write = [&](const std::filesystem::path& p, const char* text) { std::ofstream(dir / p) << text; };
+    write("build.json", R"({"scenes": [{"name": "Start", "path": "scenes/start.json"}], "layers": {"Floor": 9}})");
+    write("settings/game.json", R"({"type": "TestSettings", "fields": {"lives": 5, "levels": ["a", "b"]}})");
+    write("templates/props/crate.json", R"({"name": "Crate", "layer": "Floor", "children": [{"name": "Lid"}]})");
+    content.install(dir);
+    EXPECT_EQ(world.layerIndex("Floor"), 9);
+    auto& s = content.asset<Settings>("settings/game");
+    EXPECT_EQ(s.lives, 5);
+    EXPECT_EQ(&content.asset<Settings>("settings/game"), &s);
+    s.lives = 1;  // run-time edits are seen by later readers
+    EXPECT_EQ(content.asset<Settings>("settings/game").lives, 1);
+    GameObject& crate = content.loadTemplate("props/crate");
+    EXPECT_TRUE(crate.isTemplate());
+    EXPECT_EQ(crate.layer(), 9);
+    GameObject& copy = world.instantiate(crate);
+    EXPECT_EQ(copy.name(), "Crate(Clone)");
+    EXPECT_NE(copy.transform().find("Lid"), nullptr);
+    EXPECT_FALSE(world.loadSceneNow("Start"));  // its file is missing: logged, not thrown
+    EXPECT_TRUE(world.log().contains("scenes/start.json"));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/world.h"
+
+namespace engine {
+namespace {
+
+std::vector<std::string> calls;
+
+struct Recorder : Component {
+    std::string label = "r";
+    static void reflect(TypeBuilder<Recorder>& t) { t.field("label", &Recorder::label); }
+    void awake() override { calls.push_back(label + ".awake"); }
+    void onEnable() override { calls.push_back(label + ".onEnable"); }
+    void start() override { calls.push_back(label + ".start"); }
+    void update() override { calls.push_back(label + ".update"); }
+    void lateUpdate() override { calls.push_back(label + ".lateUpdate"); }
+    void onDisable() override { calls.push_back(label + ".onDisable"); }
+    void onDestroy() override { calls.push_back(label + ".onDestroy"); }
+};
+
+struct Spawner : Component {
+    bool spawned = false;
+    void update() override {
+        if (spawned) return;
+        spawned = true;
+        world().createObject("late").addComponent<Recorder>()->label = "late";
+    }
+};
+
+struct Thrower : Component {
+    void update() override { Ref<GameObject>().deref(); }
+};
+
+struct Holder : Component {
+    Ref<GameObject> target;
+    Ref<Recorder> recorder;
+    static void reflect(TypeBuilder<Holder>& t) {
+        t.field("target", &Holder::target);
+        t.field("recorder", &Holder::recorder);
+    }
+};
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override { calls.clear(); }
+    World world;
+};
+
+TEST_F(Lifecycle, CreationStepsRunInsideTheCallAndStartWaitsForTheFrame) {
+    GameObject& g = world.createObject("a");
+    g.addComponent<Recorder>()->label = "a";
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.awake", "r.onEnable"}));
+    calls.clear();
+    world.tick(0.02f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.start", "a.update", "a.lateUpdate"}));
+}
+
+TEST_F(Lifecycle, ObjectCreatedDuringAFrameStartsInTheNextOne) {
+    world.createObject("spawner").addComponent<Spawner>();
+    world.tick(0.02f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.awake", "r.onEnable"}));
+    calls.clear();
+    world.tick(0.02f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"late.start", "late.update", "late.lateUpdate"}));
+}
+
+TEST_F(Lifecycle, InactiveObjectsWaitForActivationAndDisabledComponentsGetNoFrames) {
+    GameObject& parent = world.createObject("parent");
+    parent.setActive(false);
+    GameObject& child = world.createObject("child");
+    child.transform().setParent(&parent.transform());
+    EXPECT_FALSE(child.activeInHierarchy());
+    child.addComponent<Recorder>()->label = "c";
+    world.tick(0.02f);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(world.find("child"), nullptr);
+
+    parent.setActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"c.awake", "c.onEnable"}));
+    EXPECT_EQ(world.find("child"), &child);
+    calls.clear();
+    child.getComponent<Recorder>()->setEnabled(false);
+    world.tick(0.02f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"c.onDisable"}));
+}
+
+TEST_F(Lifecycle, DestroyTakesEffectAtTheEndOfTheFrameAndEmptiesRefs) {
+    GameObject& g = world.createObject("doomed");
+    auto* r = g.addComponent<Recorder>();
+    Ref<GameObject> ref(&g);
+    Ref<Recorder> compRef(r);
+    world.tick(0.02f);
+    calls.clear();
+    world.destroy(g);
+    EXPECT_TRUE(ref);
+    EXPECT_EQ(world.find("doomed"), &g);
+    world.tick(0.02f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.update", "r.lateUpdate", "r.onDisable", "r.onDestroy"}));
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(compRef);
+    EXPECT_THROW(ref.deref(), MissingReference);
+    EXPECT_EQ(world.find("doomed"), nullptr);
+}
+
+TEST_F(Lifecycle, DestroyImmediateActsAtOnceAndTwiceIsHarmless) {
+    GameObject& g = world.createObject("p");
+    GameObject& c = world.createObject("c");
+    c.transform().setParent(&g.transform());
+    Ref<GameObject> child(&c);
+    world.destroyImmediate(g);
+    EXPECT_FALSE(child);
+    world.destroy(g);
+    world.destroyImmediate(g);
+    world.tick(0.02f);
+    EXPECT_EQ(world.objectCount(), 0u);
+}
+
+TEST_F(Lifecycle, DelayedDestroyWaitsForGameTime) {
+    GameObject& g = world.createObject("later");
+    Ref<GameObject> ref(&g);
+    world.destroy(g, 0.5f);
+    world.run(20, 0.02f);
+    EXPECT_TRUE(ref);
+    world.run(6, 0.02f);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(Lifecycle, AThrowingHookIsLoggedWithTypeAndObjectAndTheFrameGoesOn) {
+    world.createObject("bad").addComponent<Thrower>();
+    world.createObject("good").addComponent<Recorder>()->label = "good";
+    world.tick(0.02f);
+    ASSERT_EQ(world.log().count(LogLevel::Error), 1);
+    const std::string& text = world.log().entries().back().text;
+    EXPECT_NE(text.find("Thrower"), std::string::npos);
+    EXPECT_NE(text.find("'bad'"), std::string::npos);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "good.update"), calls.end());
+}
+
+TEST_F(Lifecycle, InstantiateRemapsInternalReferencesAndKeepsOutsideOnes) {
+    GameObject& outside = world.createObject("outside");
+    GameObject tpl("Soldier");
+    GameObject gun("Gun");
+    gun.transform().setParent(&tpl.transform());
+    GameObject sight("Sight");
+    sight.transform().setParent(&tpl.transform());
+    auto* rec = gun.addComponent<Recorder>();
+    auto* h = tpl.addComponent<Holder>();
+    h->target = &gun;
+    h->recorder = rec;
+    auto* h2 = sight.addComponent<Holder>();
+    h2->target = &outside;
+
+    GameObject& clone = world.instantiate(tpl, Vector3{1, 2, 3}, Quaternion::identity());
+    EXPECT_EQ(clone.name(), "Soldier(Clone)");
+    ASSERT_EQ(clone.transform().childCount(), 2);
+    EXPECT_EQ(clone.transform().child(0)->gameObject().name(), "Gun");
+    EXPECT_EQ(clone.transform().child(1)->gameObject().name(), "Sight");
+    auto* ch = clone.getComponent<Holder>();
+    EXPECT_EQ(ch->target.get(), &clone.transform().child(0)->gameObject());
+    EXPECT_EQ(ch->recorder.get(), clone.transform().child(0)->gameObject().getComponent<Recorder>());
+    EXPECT_EQ(clone.transform().child(1)->gameObject().getComponent<Holder>()->target.get(), &outside);
+    EXPECT_EQ(h->target.get(), &gun);  // the template is untouched
+    EXPECT_EQ(clone.transform().child(0)->position(), (Vector3{1, 2, 3}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.awake", "r.onEnable"}));  // the template itself never runs
+}
+
+TEST_F(Lifecycle, TransformParentingKeepsWorldPlacementUnlessAsked) {
+    GameObject& p = world.createObject("p");
+    p.transform().setPosition({10, 0, 0});
+    p.transform().setRotation(Quaternion::euler(0, 90, 0));
+    GameObject& c = world.createObject("c");
+    c.transform().setPosition({10, 0, 5});
+    c.transform().setParent(&p.transform());
+    EXPECT_NEAR(c.transform().position().z, 5, 1e-4);
+    EXPECT_NEAR(c.transform().localPosition().x, -5, 1e-4);
+    c.transform().setParent(nullptr, false);
+    EXPECT_NEAR(c.transform().position().x, -5, 1e-4);
+    EXPECT_EQ(p.transform().find("c"), nullptr);
+    EXPECT_EQ(world.activeScene().rootObjects().size(), 2u);
+}
+
+TEST_F(Lifecycle, TagIndexSeesOnlyActiveObjects) {
+    for (int i = 0; i < 5; ++i) world.createObject("e" + std::to_string(i)).setTag("Enemy");
+    world.find("e1")->setActive(false);
+    world.find("e3")->setTag("Untagged");
+    std::vector<std::string> names;
+    for (GameObject* g : world.findGameObjectsWithTag("Enemy")) names.push_back(g->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"e0", "e2", "e4"}));
+    EXPECT_EQ(world.findWithTag("Enemy")->name(), "e0");
+    EXPECT_EQ(world.findWithTag("Player"), nullptr);
+}
+
+}  // namespace
+}  // namespace engine

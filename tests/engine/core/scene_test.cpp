@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/world.h"
+
+namespace engine {
+namespace {
+
+struct Loader : Component {
+    std::shared_ptr<SceneLoadOperation> op;
+    std::vector<std::string> seen;
+    Routine Load(std::string scene) {
+        op = world().loadSceneAsync(scene);
+        seen.push_back("begun");
+        while (!op->isDone()) {
+            seen.push_back(world().activeScene().name());
+            co_await nextFrame();
+        }
+        seen.push_back("done in " + world().activeScene().name());
+    }
+};
+
+class Scenes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.setBuildList({{"Start", ""}, {"my001", ""}, {"Broken", ""}});
+        world.setSceneBuilder([](World&, const SceneEntry& e) {
+            if (e.name == "Broken") throw std::runtime_error("bad file");
+            SceneContent c;
+            c.name = e.name;
+            c.objects.push_back(std::make_unique<GameObject>(e.name + "Root"));
+            c.roots.push_back(c.objects.back().get());
+            return c;
+        });
+        ASSERT_TRUE(world.loadSceneNow(0));
+    }
+    World world;
+};
+
+TEST_F(Scenes, AsyncLoadIsPolledOverFramesAndKeptObjectsSurvive) {
+    GameObject& kept = world.createObject("mysdk");
+    world.dontDestroyOnLoad(kept);
+    auto* loader = kept.addComponent<Loader>();
+    Ref<GameObject> oldRoot(world.find("StartRoot"));
+    loader->startRoutine(loader->Load("my001"));
+    EXPECT_EQ(loader->seen, (std::vector<std::string>{"begun", "Start"}));
+    world.tick(0.02f);  // the switch happens at the end of this frame
+    EXPECT_TRUE(loader->op->isDone());
+    EXPECT_FALSE(oldRoot);
+    world.tick(0.02f);
+    EXPECT_EQ(loader->seen.back(), "done in my001");
+    EXPECT_NE(world.find("my001Root"), nullptr);
+    EXPECT_EQ(world.find("mysdk"), &kept);
+    EXPECT_EQ(world.activeScene().buildIndex(), 1);
+}
+
+TEST_F(Scenes, SynchronousLoadWaitsForTheEndOfTheFrame) {
+    EXPECT_TRUE(world.loadScene("my001"));
+    EXPECT_EQ(world.activeScene().name(), "Start");
+    world.tick(0.02f);
+    EXPECT_EQ(world.activeScene().name(), "my001");
+    EXPECT_EQ(world.find("StartRoot"), nullptr);
+}
+
+TEST_F(Scenes, AFailedLoadKeepsTheCurrentSceneAndSaysWhy) {
+    auto op = world.loadSceneAsync("Broken");
+    world.tick(0.02f);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_TRUE(op->failed());
+    EXPECT_NE(world.find("StartRoot"), nullptr);
+    EXPECT_TRUE(world.log().contains("bad file"));
+    EXPECT_FALSE(world.loadScene("Nowhere"));
+    EXPECT_FALSE(world.loadScene(7));
+}
+
+TEST_F(Scenes, HiddenNeverSavedObjectsOutliveLoads) {
+    GameObject& receiver = world.createObject("YundoGameObject4Platform");
+    receiver.setHideFlags(HideAndDontSave);
+    world.loadSceneNow(1);
+    EXPECT_EQ(world.find("YundoGameObject4Platform"), &receiver);
+}
+
+}  // namespace
+}  // namespace engine
