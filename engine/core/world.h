@@ -155,6 +155,15 @@ public:
     Scene* sceneByHandle(int handle) const;
     int sceneIndexOf(std::string_view name) const;
 
+    // ---- screen ----
+    // Size in pixels of what the game is shown on (the desktop window; a fixed size when headless).
+    int screenWidth() const { return screenWidth_; }
+    int screenHeight() const { return screenHeight_; }
+    void setScreenSize(int width, int height) {
+        screenWidth_ = width > 0 ? width : 1;
+        screenHeight_ = height > 0 ? height : 1;
+    }
+
     // ---- layers and tags (project settings) ----
     // -1 when no layer has that name.
     int layerIndex(std::string_view name) const;
@@ -214,6 +223,8 @@ private:
     void removeRoot(GameObject& g);
 
     std::array<std::string, 32> layerNames_{"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
+    int screenWidth_ = 1280;
+    int screenHeight_ = 720;
     Time time_;
     Random random_;
     Log log_;
