@@ -442,7 +442,7 @@ struct Content::Impl {
     Json parse(const std::string& label, std::string_view text) const {
         try {
             return Json::parse(text.begin(), text.end());
-        } catch (const Json::parse_error& e) {
+        } catch (const Json::exception& e) {
             throw ContentError(label + ": syntax error: " + e.what());
         }
     }

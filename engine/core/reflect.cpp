@@ -37,18 +37,20 @@ const FieldInfo* TypeInfo::field(std::string_view fieldName) const {
     return nullptr;
 }
 
-const OperationInfo* TypeInfo::operation(Name op, ValueKind argKind) const {
-    auto it = operations.find(op.id());
-    if (it == operations.end()) return nullptr;
-    const OperationInfo* plain = nullptr;
-    for (const OperationInfo& o : it->second) {
-        if (!o.hasParam) plain = &o;
-        else if (o.param == argKind) return &o;
+void TypeInfo::buildOperationIndex() {
+    operationIndex.clear();
+    if (operations.empty()) return;
+    std::size_t size = 4;
+    while (size < operations.size() * 2) size *= 2;
+    operationIndex.assign(size, {});
+    const std::size_t mask = size - 1;
+    for (const auto& [id, overloads] : operations) {
+        std::size_t i = (id * 2654435761u) & mask;
+        while (operationIndex[i].id != 0) i = (i + 1) & mask;
+        operationIndex[i] = {id, &overloads};
     }
-    return plain;
 }
 
-const OperationInfo* TypeInfo::operation(Name op, const Value& arg) const { return operation(op, arg.kind()); }
 
 TypeRegistry& TypeRegistry::instance() {
     static TypeRegistry r;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -142,11 +143,16 @@ struct FieldInfo {
 };
 
 struct OperationInfo {
+    using Thunk = void (*)(const OperationInfo&, Component&, const Value&);
     Name name;
     bool hasParam = false;
     ValueKind param = ValueKind::None;
     bool isRoutine = false;
-    std::function<void(Component&, const Value&)> call;
+    Thunk thunk = nullptr;
+    // The member function pointer, kept as bytes so calling needs no allocation or type erasure.
+    alignas(void*) unsigned char method[2 * sizeof(void*)] = {};
+
+    void call(Component& target, const Value& arg) const { thunk(*this, target, arg); }
 };
 
 struct TypeInfo {
@@ -163,12 +169,38 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>(const Component&)> clone;  // components
     std::function<void*(Object*)> self;                               // Object* to the type's own pointer
 
+    // Open-addressed index over `operations`, so a lookup by name is a multiply, a mask and a compare.
+    struct OperationSlot {
+        std::uint32_t id = 0;
+        const std::vector<OperationInfo>* overloads = nullptr;
+    };
+    std::vector<OperationSlot> operationIndex;
+    void buildOperationIndex();
+    const std::vector<OperationInfo>* overloadsOf(Name op) const {
+        if (operationIndex.empty()) return nullptr;
+        const std::size_t mask = operationIndex.size() - 1;
+        for (std::size_t i = (op.id() * 2654435761u) & mask;; i = (i + 1) & mask) {
+            const OperationSlot& s = operationIndex[i];
+            if (s.id == op.id()) return s.overloads;
+            if (s.id == 0) return nullptr;
+        }
+    }
+
     bool isA(const TypeInfo& other) const;
     bool has(Hook h) const { return (hooks & h) != 0; }
     const FieldInfo* field(std::string_view fieldName) const;
     // The overload of `op` that takes `arg`, else the one without parameter; null when none.
-    const OperationInfo* operation(Name op, const Value& arg) const;
-    const OperationInfo* operation(Name op, ValueKind argKind) const;
+    const OperationInfo* operation(Name op, const Value& arg) const { return operation(op, arg.kind()); }
+    const OperationInfo* operation(Name op, ValueKind argKind) const {
+        const std::vector<OperationInfo>* overloads = overloadsOf(op);
+        if (!overloads) return nullptr;
+        const OperationInfo* plain = nullptr;
+        for (const OperationInfo& o : *overloads) {
+            if (!o.hasParam) plain = &o;
+            else if (o.param == argKind) return &o;
+        }
+        return plain;
+    }
 };
 
 // ---- registry -------------------------------------------------------------------------------
@@ -273,54 +305,50 @@ struct TypeBuilder {
 
     template <class R>
     TypeBuilder& operation(std::string_view name, R (T::*method)()) {
-        return addPlain<R>(name, [method](T& self) -> R { return (self.*method)(); });
+        return add(make<R, void>(name, method));
     }
     template <class R>
     TypeBuilder& operation(std::string_view name, R (T::*method)() const) {
-        return addPlain<R>(name, [method](T& self) -> R { return (self.*method)(); });
+        return add(make<R, void>(name, method));
     }
     template <class R, class A>
     TypeBuilder& operation(std::string_view name, R (T::*method)(A)) {
-        return addWithParam<R, std::remove_cvref_t<A>>(name, [method](T& self, const std::remove_cvref_t<A>& a) -> R {
-            return (self.*method)(a);
-        });
+        return add(make<R, std::remove_cvref_t<A>>(name, method));
     }
     template <class R, class A>
     TypeBuilder& operation(std::string_view name, R (T::*method)(A) const) {
-        return addWithParam<R, std::remove_cvref_t<A>>(name, [method](T& self, const std::remove_cvref_t<A>& a) -> R {
-            return (self.*method)(a);
-        });
+        return add(make<R, std::remove_cvref_t<A>>(name, method));
     }
 
 private:
-    template <class R, class F>
-    TypeBuilder& addPlain(std::string_view name, F fn) {
-        static_assert(std::is_base_of_v<Component, T>, "only components have operations");
-        OperationInfo op;
-        op.name = Name(name);
-        op.isRoutine = std::is_same_v<R, Routine>;
-        op.call = [fn](Component& c, const Value&) {
-            T& self = static_cast<T&>(c);
-            if constexpr (std::is_same_v<R, Routine>) self.startRoutine(fn(self));
-            else fn(self);
-        };
-        return add(std::move(op));
+    template <class R, class P, class M>
+    static void thunk(const OperationInfo& op, Component& c, const Value& v) {
+        M method;
+        std::memcpy(&method, op.method, sizeof(M));
+        T& self = static_cast<T&>(c);
+        if constexpr (std::is_void_v<P>) {
+            if constexpr (std::is_same_v<R, Routine>) self.startRoutine((self.*method)());
+            else (self.*method)();
+        } else {
+            if constexpr (std::is_same_v<R, Routine>) self.startRoutine((self.*method)(valueAs<P>(v)));
+            else (self.*method)(valueAs<P>(v));
+        }
     }
 
-    template <class R, class P, class F>
-    TypeBuilder& addWithParam(std::string_view name, F fn) {
+    template <class R, class P, class M>
+    static OperationInfo make(std::string_view name, M method) {
         static_assert(std::is_base_of_v<Component, T>, "only components have operations");
+        static_assert(sizeof(M) <= sizeof(OperationInfo::method));
         OperationInfo op;
         op.name = Name(name);
         op.isRoutine = std::is_same_v<R, Routine>;
-        op.hasParam = true;
-        op.param = valueKindOf<P>();
-        op.call = [fn](Component& c, const Value& v) {
-            T& self = static_cast<T&>(c);
-            if constexpr (std::is_same_v<R, Routine>) self.startRoutine(fn(self, valueAs<P>(v)));
-            else fn(self, valueAs<P>(v));
-        };
-        return add(std::move(op));
+        if constexpr (!std::is_void_v<P>) {
+            op.hasParam = true;
+            op.param = valueKindOf<P>();
+        }
+        op.thunk = &thunk<R, P, M>;
+        std::memcpy(op.method, &method, sizeof(M));
+        return op;
     }
 
     TypeBuilder& add(OperationInfo op) {
@@ -359,6 +387,7 @@ void registerType(std::string_view name) {
     }
     TypeBuilder<T> builder{*info};
     if constexpr (HasReflect<T>) T::reflect(builder);
+    info->buildOperationIndex();
     TypeRegistry::instance().add(info);
 }
 

@@ -51,7 +51,10 @@ namespace {
 // Handlers found for one send; most sends reach one or two, so no heap is touched for them.
 class HandlerBuffer {
 public:
-    using Entry = std::pair<Component*, const OperationInfo*>;
+    struct Entry {
+        Component* component;
+        const OperationInfo* operation;
+    };
     void push(Entry e) {
         if (size_ < inline_.size()) inline_[size_] = e;
         else overflow_.push_back(e);
@@ -61,7 +64,7 @@ public:
     const Entry& operator[](std::size_t i) const { return i < inline_.size() ? inline_[i] : overflow_[i - inline_.size()]; }
 
 private:
-    std::array<Entry, 8> inline_{};
+    std::array<Entry, 8> inline_;
     std::vector<Entry> overflow_;
     std::size_t size_ = 0;
 };
@@ -632,9 +635,10 @@ int World::dispatch(const Targets& objects, Name message, const Value& arg, Send
     }
     int ran = 0;
     for (std::size_t i = 0; i < handlers.size(); ++i) {
-        auto [c, op] = handlers[i];
+        Component* c = handlers[i].component;
+        const OperationInfo* op = handlers[i].operation;
         if (c->isDestroyed()) continue;
-        guarded(*c, message.str().c_str(), [&] { op->call(*c, arg); });
+        guarded(*c, message, [&] { op->call(*c, arg); });
         ++ran;
     }
     return ran;
@@ -665,7 +669,7 @@ bool World::callOperation(Component& target, Name operation, const Value& arg) {
                    target.type_->name + " of '" + target.name() + "'");
         return false;
     }
-    guarded(target, operation.str().c_str(), [&] { op->call(target, arg); });
+    guarded(target, operation, [&] { op->call(target, arg); });
     return true;
 }
 
@@ -743,7 +747,7 @@ void World::runTimedCalls() {
             log_.error("Trying to Invoke method: " + host->type_->name + "." + op.str() + " couldn't be called.");
             continue;
         }
-        guarded(*host, op.str().c_str(), [&] { info->call(*host, Value()); });
+        guarded(*host, op, [&] { info->call(*host, Value()); });
     }
 }
 
@@ -772,7 +776,7 @@ int World::startRoutine(Component& host, Name operation, const Value& arg) {
         return 0;
     }
     const int before = nextRoutineId_;
-    guarded(host, operation.str().c_str(), [&] { op->call(host, arg); });
+    guarded(host, operation, [&] { op->call(host, arg); });
     for (auto& r : routines_) {
         if (r->id >= before && r->host == &host && !r->done) return r->id;
     }

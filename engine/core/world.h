@@ -187,6 +187,7 @@ public:
     void transformChanged(Transform& t);
     // Runs fn, catching and logging what it throws with the component's type and object name.
     template <class F> void guarded(const Component& c, const char* what, F&& fn);
+    template <class F> void guarded(const Component& c, Name what, F&& fn);
     void logFailure(const Component* c, const char* what, const std::exception* e);
     const std::vector<Component*>& hookList(FrameHook h) const { return hookLists_[static_cast<int>(h)]; }
 
@@ -310,6 +311,17 @@ template <class S>
 S* World::findService() const {
     auto it = servicesByType_.find(typeid(S));
     return it == servicesByType_.end() ? nullptr : static_cast<S*>(it->second);
+}
+
+template <class F>
+void World::guarded(const Component& c, Name what, F&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        logFailure(&c, what.str().c_str(), &e);
+    } catch (...) {
+        logFailure(&c, what.str().c_str(), nullptr);
+    }
 }
 
 template <class F>

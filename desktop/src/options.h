@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+// What the command line asked for.
+struct Options {
+    bool headless = false;
+    std::string scene;          // name or build index; empty: build index 0
+    std::optional<int> frames;  // stop after this many frames
+    std::optional<double> seconds;  // or after this much game time
+    float fixedDt = 1.0f / 60.0f;   // frame time of a headless run
+    std::uint64_t seed = 1;
+    std::string logFile;
+    std::string contentDir;
+    bool help = false;
+};
+
+// Parses the arguments (without the program name). Throws std::invalid_argument with a message for
+// the user on anything it does not understand.
+Options parseOptions(const std::vector<std::string>& args);
+
+const char* usage();
+
+}  // namespace desktop
