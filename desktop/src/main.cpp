@@ -2,8 +2,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "desktop/demo/demo_components.h"
 #include "desktop/src/options.h"
+#include "desktop/src/register_all.h"
 #include "engine/content/content.h"
 
 namespace {
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    demo::registerDemoTypes();
+    desktop::registerAllTypes();
 
     engine::World world;
     world.random().seed(opts.seed);
