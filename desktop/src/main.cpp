@@ -1,9 +1,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "desktop/src/options.h"
 #include "desktop/src/register_all.h"
+#include "desktop/src/script.h"
 #include "engine/content/content.h"
 
 namespace {
@@ -29,6 +31,23 @@ int main(int argc, char** argv) {
     if (opts.help) {
         std::cout << desktop::usage();
         return 0;
+    }
+
+    std::vector<desktop::ScriptCommand> script;
+    if (!opts.scriptFile.empty()) {
+        std::ifstream in(opts.scriptFile);
+        if (!in) {
+            std::cerr << "outpost: cannot read the script " << opts.scriptFile << "\n";
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        try {
+            script = desktop::parseScript(text.str());
+        } catch (const desktop::ScriptError& e) {
+            std::cerr << "outpost: " << opts.scriptFile << ": " << e.what() << "\n";
+            return 2;
+        }
     }
 
     desktop::registerAllTypes();
@@ -58,9 +77,21 @@ int main(int argc, char** argv) {
     }
     if (!loadFirstScene(world, opts.scene)) return 1;
 
-    // Until the window exists every run is headless: a fixed frame time, as fast as the machine goes.
+    desktop::ScriptRunner runner(world, std::move(script), desktop::ScriptDevices{});
+    const bool scripted = !opts.scriptFile.empty();
+    runner.runDue();
+
+    // Until the window exists every run is headless: a fixed frame time, as fast as the machine goes. A
+    // script with no limit given runs until its last command.
+    const bool limited = opts.frames || opts.seconds || !scripted;
     const int frames = opts.frames ? *opts.frames
                                    : static_cast<int>((opts.seconds ? *opts.seconds : 5.0) / opts.fixedDt + 0.5);
-    for (int i = 0; i < frames && !world.quitRequested(); ++i) world.tick(opts.fixedDt);
+    for (int i = 0; (!limited || i < frames) && !world.quitRequested(); ++i) {
+        world.tick(opts.fixedDt);
+        runner.runDue();
+        if (runner.quitRequested() || (scripted && !limited && runner.done())) break;
+    }
+    for (const std::string& f : runner.failureTexts()) std::cerr << f << "\n";
+    if (scripted) return runner.failures() == 0 ? 0 : 1;
     return world.log().count(engine::LogLevel::Error) == 0 ? 0 : 1;
 }

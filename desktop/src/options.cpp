@@ -22,7 +22,7 @@ double toNumber(const std::string& option, const std::string& text) {
 
 const char* usage() {
     return "usage: outpost [--headless] [--scene NAME|INDEX] [--frames N | --seconds S] [--fixed-dt S]\n"
-           "               [--seed N] [--log-file FILE] [--content DIR]\n";
+           "               [--seed N] [--log-file FILE] [--content DIR] [--script FILE]\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -55,6 +55,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.seed = static_cast<std::uint64_t>(s);
         } else if (a == "--log-file") {
             o.logFile = value();
+        } else if (a == "--script") {
+            o.scriptFile = value();
         } else if (a == "--content") {
             o.contentDir = value();
         } else if (a == "--help" || a == "-h") {

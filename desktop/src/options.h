@@ -17,6 +17,7 @@ struct Options {
     std::uint64_t seed = 1;
     std::string logFile;
     std::string contentDir;
+    std::string scriptFile;
     bool help = false;
 };
 

@@ -1,0 +1,195 @@
+#include "desktop/src/script.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace desktop {
+namespace {
+
+std::string trim(std::string_view s) {
+    const auto b = s.find_first_not_of(" \t\r");
+    if (b == std::string_view::npos) return {};
+    const auto e = s.find_last_not_of(" \t\r");
+    return std::string(s.substr(b, e - b + 1));
+}
+
+// A comment starts at a `#` that opens the line or follows white space, so texts may hold `#`.
+std::string_view withoutComment(std::string_view line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
+    }
+    return line;
+}
+
+bool toNumber(const std::string& s, double& out) {
+    std::size_t used = 0;
+    try {
+        out = std::stod(s, &used);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return used == s.size() && std::isfinite(out);
+}
+
+struct VerbShape {
+    const char* verb;
+    int minArgs;
+    int maxArgs;  // -1: free text
+};
+
+constexpr VerbShape kVerbs[] = {
+    {"expect-scene", 1, 1},   {"click", 1, 1},         {"axis", 2, 2},          {"press", 1, 1},
+    {"release", 1, 1},        {"tap", 1, 1},           {"key", 1, 1},           {"pointer", 3, 3},
+    {"expect-log", 1, -1},    {"expect-no-log", 1, -1}, {"expect-log-count", 2, -1},
+    {"expect-active", 1, 1},  {"expect-inactive", 1, 1}, {"expect-store", 2, 2}, {"screenshot", 1, 1},
+    {"quit", 0, 0},
+};
+
+}  // namespace
+
+std::vector<ScriptCommand> parseScript(std::string_view text) {
+    std::vector<ScriptCommand> out;
+    std::istringstream in{std::string(text)};
+    std::string raw;
+    int lineNo = 0;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        const std::string line = trim(withoutComment(raw));
+        if (line.empty()) continue;
+        auto where = [&](const std::string& what) { return ScriptError("line " + std::to_string(lineNo) + ": " + what); };
+        std::istringstream words(line);
+        std::string at, time, verb;
+        words >> at >> time >> verb;
+        if (at != "at") throw where("a command starts with \"at SECONDS\"");
+        ScriptCommand c;
+        c.line = lineNo;
+        if (!toNumber(time, c.at) || c.at < 0) throw where("\"" + time + "\" is not a time in seconds");
+        const VerbShape* shape = nullptr;
+        for (const VerbShape& v : kVerbs) {
+            if (verb == v.verb) shape = &v;
+        }
+        if (!shape) throw where(verb.empty() ? "a command needs a verb" : "unknown command \"" + verb + "\"");
+        c.verb = verb;
+        const std::size_t verbEnd = line.find(verb, line.find(time) + time.size()) + verb.size();
+        c.text = trim(std::string_view(line).substr(verbEnd));
+        for (std::string w; words >> w;) c.args.push_back(w);
+        const int n = static_cast<int>(c.args.size());
+        if (n < shape->minArgs || (shape->maxArgs >= 0 && n > shape->maxArgs))
+            throw where("wrong number of arguments for " + verb);
+        double number = 0;
+        if (verb == "axis" && !toNumber(c.args[1], number)) throw where("axis needs a number");
+        if (verb == "pointer") {
+            if (c.args[0] != "down" && c.args[0] != "drag" && c.args[0] != "up")
+                throw where("pointer takes down, drag or up");
+            if (!toNumber(c.args[1], number) || !toNumber(c.args[2], number)) throw where("pointer needs x and y");
+        }
+        if (verb == "expect-log-count") {
+            if (!toNumber(c.args[0], number) || number < 0 || number != std::floor(number))
+                throw where("expect-log-count needs a whole count first");
+            c.text = trim(std::string_view(c.text).substr(c.args[0].size()));
+        }
+        if (verb == "expect-store" && c.args[1] != "none" &&
+            (!toNumber(c.args[1], number) || number != std::floor(number)))
+            throw where("expect-store needs a whole number or none");
+        out.push_back(std::move(c));
+    }
+    std::stable_sort(out.begin(), out.end(), [](const ScriptCommand& a, const ScriptCommand& b) { return a.at < b.at; });
+    return out;
+}
+
+ScriptRunner::ScriptRunner(engine::World& world, std::vector<ScriptCommand> commands, ScriptDevices devices)
+    : world_(world), commands_(std::move(commands)), devices_(std::move(devices)) {}
+
+void ScriptRunner::runDue() {
+    const double now = world_.time().time;
+    while (!quit_ && next_ < commands_.size() && commands_[next_].at <= now + 1e-6) run(commands_[next_++]);
+}
+
+void ScriptRunner::fail(const ScriptCommand& c, const std::string& why) {
+    ++failures_;
+    failureTexts_.push_back("script line " + std::to_string(c.line) + " (" + c.verb + "): " + why);
+}
+
+engine::GameObject* ScriptRunner::object(const std::string& nameOrPath) const {
+    if (nameOrPath.find('/') != std::string::npos) {
+        const std::size_t slash = nameOrPath.find('/');
+        const std::string root = nameOrPath.substr(0, slash);
+        engine::GameObject* found = nullptr;
+        world_.forEachObject(
+            [&](engine::GameObject& g) {
+                if (found || g.transform().parent() || g.name() != root) return;
+                if (engine::Transform* t = g.transform().find(nameOrPath.substr(slash + 1))) found = &t->gameObject();
+            },
+            true);
+        return found;
+    }
+    if (engine::GameObject* active = world_.find(nameOrPath)) return active;
+    engine::GameObject* found = nullptr;
+    world_.forEachObject(
+        [&](engine::GameObject& g) {
+            if (!found && g.name() == nameOrPath) found = &g;
+        },
+        true);
+    return found;
+}
+
+void ScriptRunner::run(const ScriptCommand& c) {
+    const std::string& v = c.verb;
+    auto missing = [&](const char* what) { fail(c, std::string("this program has no ") + what); };
+    if (v == "quit") {
+        quit_ = true;
+    } else if (v == "expect-scene") {
+        const std::string& now = world_.activeScene().name();
+        if (now != c.args[0]) fail(c, "the scene is " + now);
+    } else if (v == "expect-log" || v == "expect-no-log") {
+        const bool has = world_.log().contains(c.text);
+        if (v == "expect-log" && !has) fail(c, "the log has no \"" + c.text + "\"");
+        if (v == "expect-no-log" && has) fail(c, "the log has \"" + c.text + "\"");
+    } else if (v == "expect-log-count") {
+        const int want = std::stoi(c.args[0]);
+        const int got = world_.log().count(c.text);
+        if (got != want) fail(c, "\"" + c.text + "\" is logged " + std::to_string(got) + " times");
+    } else if (v == "expect-active" || v == "expect-inactive") {
+        engine::GameObject* g = object(c.args[0]);
+        if (!g) fail(c, "no object " + c.args[0]);
+        else if (g->activeInHierarchy() != (v == "expect-active"))
+            fail(c, c.args[0] + (g->activeInHierarchy() ? " is active" : " is inactive"));
+    } else if (v == "click") {
+        engine::GameObject* g = object(c.args[0]);
+        std::string why;
+        if (!g) fail(c, "no object " + c.args[0]);
+        else if (!devices_.click) missing("user interface");
+        else if (!devices_.click(*g, why)) fail(c, why);
+    } else if (v == "axis") {
+        if (!devices_.axis) missing("input");
+        else if (!devices_.axis(c.args[0], std::stof(c.args[1]))) fail(c, "no axis " + c.args[0]);
+    } else if (v == "press" || v == "release") {
+        if (!devices_.button) missing("input");
+        else if (!devices_.button(c.args[0], v == "press")) fail(c, "no button " + c.args[0]);
+    } else if (v == "tap") {
+        if (!devices_.tap) missing("input");
+        else if (!devices_.tap(c.args[0])) fail(c, "no button " + c.args[0]);
+    } else if (v == "key") {
+        if (!devices_.key) missing("input");
+        else if (!devices_.key(c.args[0])) fail(c, "no key " + c.args[0]);
+    } else if (v == "pointer") {
+        if (!devices_.pointer) missing("pointer");
+        else devices_.pointer(c.args[0], std::stof(c.args[1]), std::stof(c.args[2]));
+    } else if (v == "expect-store") {
+        std::optional<int> value;
+        if (!devices_.store || !devices_.store(c.args[0], value)) {
+            missing("key/value store");
+        } else if (c.args[1] == "none") {
+            if (value) fail(c, c.args[0] + " is " + std::to_string(*value));
+        } else if (!value || *value != std::stoi(c.args[1])) {
+            fail(c, c.args[0] + (value ? " is " + std::to_string(*value) : std::string(" is absent")));
+        }
+    } else if (v == "screenshot") {
+        std::string why;
+        if (!devices_.screenshot) missing("renderer");
+        else if (!devices_.screenshot(c.args[0], why)) fail(c, why);
+    }
+}
+
+}  // namespace desktop

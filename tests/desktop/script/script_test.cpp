@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "desktop/src/options.h"
+#include "desktop/src/script.h"
+
+namespace desktop {
+namespace {
+
+TEST(Script, ParsesCommandsWithTextsCommentsAndOrder) {
+    const auto cmds = parseScript(
+        "# a flow\n"
+        "at 6 expect-log 安卓传来信息 广告 : 1   # trailing comment\n"
+        "at 1.0 expect-scene Start\n"
+        "\n"
+        "at 6 expect-log-count 2 SendYundoMessageToPlatform in yundo:307\n"
+        "at 5 pointer down 200 500\n"
+        "at 7 expect-log colour#2\n");
+    ASSERT_EQ(cmds.size(), 5u);
+    EXPECT_EQ(cmds[0].verb, "expect-scene");
+    EXPECT_EQ(cmds[0].line, 3);
+    EXPECT_EQ(cmds[1].verb, "pointer");
+    EXPECT_EQ(cmds[2].text, "安卓传来信息 广告 : 1");
+    EXPECT_EQ(cmds[3].text, "SendYundoMessageToPlatform in yundo:307");
+    EXPECT_EQ(cmds[3].args[0], "2");
+    EXPECT_EQ(cmds[4].text, "colour#2");
+}
+
+TEST(Script, MalformedLinesNameTheirLine) {
+    const char* bad[] = {
+        "expect-scene Start",        // no "at"
+        "at soon quit",              // no time
+        "at 1 jump",                 // unknown verb
+        "at 1 click",                // missing object
+        "at 1 axis Horizontal fast", // not a number
+        "at 1 pointer hover 1 2",    // unknown phase
+        "at 1 expect-store IsAgree yes",
+        "at 1 expect-log-count many x",
+        "at 1 quit now",
+    };
+    for (const char* line : bad) {
+        try {
+            parseScript(std::string("at 0 quit\n") + line);
+            ADD_FAILURE() << line;
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("line 2:", 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST(Script, RunsDueCommandsAndReportsEachFailedExpectation) {
+    engine::World world;
+    world.log().info("HUAWEI Login => ok");
+    world.log().info("HUAWEI Login => ok");
+    engine::GameObject& canvas = world.createObject("CanvasUI");
+    engine::GameObject& page = world.createObject("pag_hwlogin");
+    page.transform().setParent(&canvas.transform());
+    page.setActive(false);
+    int clicks = 0;
+    ScriptDevices devices;
+    devices.click = [&](engine::GameObject& g, std::string&) { return ++clicks, g.name() == "CanvasUI"; };
+    ScriptRunner runner(world,
+                        parseScript("at 0 expect-inactive pag_hwlogin\n"
+                                    "at 0 expect-inactive CanvasUI/pag_hwlogin\n"
+                                    "at 0 expect-log-count 2 HUAWEI Login\n"
+                                    "at 0.05 click CanvasUI\n"
+                                    "at 0.05 expect-active pag_hwlogin\n"     // fails
+                                    "at 0.05 expect-no-log HUAWEI Login\n"    // fails
+                                    "at 0.05 expect-store IsAgree 1\n"        // fails: no store here
+                                    "at 1 quit\n"
+                                    "at 2 expect-scene Nowhere\n"),
+                        devices);
+    runner.runDue();
+    EXPECT_EQ(runner.failures(), 0);
+    EXPECT_EQ(clicks, 0);
+    for (int i = 0; i < 3; ++i) world.tick(0.02f);
+    runner.runDue();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(runner.failures(), 3);
+    EXPECT_FALSE(runner.quitRequested());
+    world.run(60, 0.02f);
+    runner.runDue();
+    EXPECT_TRUE(runner.quitRequested());
+    EXPECT_EQ(runner.failures(), 3);  // nothing after quit runs
+    EXPECT_NE(runner.failureTexts()[0].find("line 5"), std::string::npos);
+}
+
+TEST(Options, ParsesTheCommandLineAndRejectsNonsense) {
+    const Options o = parseOptions({"--headless", "--scene", "my001", "--frames", "30", "--seed", "9"});
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.scene, "my001");
+    EXPECT_EQ(*o.frames, 30);
+    EXPECT_EQ(o.seed, 9u);
+    const std::vector<std::vector<std::string>> bad = {
+        {"--frames"}, {"--frames", "1.5"}, {"--fixed-dt", "0"}, {"--frames", "2", "--seconds", "1"}, {"--wat"}};
+    for (const auto& args : bad) EXPECT_THROW(parseOptions(args), std::invalid_argument) << args[0];
+}
+
+}  // namespace
+}  // namespace desktop
