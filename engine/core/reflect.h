@@ -387,6 +387,12 @@ void registerType(std::string_view name) {
     }
     TypeBuilder<T> builder{*info};
     if constexpr (HasReflect<T>) T::reflect(builder);
+    // Every component is a Component and every asset an Asset, whatever base it names.
+    if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<T, Component>) {
+        if (!info->base) info->base = typeOf<Component>();
+    } else if constexpr (std::is_base_of_v<Asset, T> && !std::is_same_v<T, Asset>) {
+        if (!info->base) info->base = typeOf<Asset>();
+    }
     info->buildOperationIndex();
     TypeRegistry::instance().add(info);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,25 +22,6 @@ public:
     bool hasActivity() const override { return false; }
     void callVoid(const std::string&, int, const std::optional<std::string>&) override {}
     std::string callString(const std::string&) override { return {}; }
-};
-
-// A text message for a named object's method, sent from outside the game loop.
-struct ExternalMessage {
-    std::string objectName;
-    std::string method;
-    std::string text;
-};
-
-// Carries external messages from any thread to the main thread, which takes them all at the start
-// of a frame. Messages come out in the order they were posted.
-class ExternalMessageQueue {
-public:
-    void post(std::string objectName, std::string method, std::string text);
-    std::vector<ExternalMessage> drain();
-
-private:
-    std::mutex mutex_;
-    std::vector<ExternalMessage> pending_;
 };
 
 }  // namespace engine

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "engine/core/world.h"
 
 namespace engine {
@@ -124,6 +127,36 @@ TEST_F(Messages, ExternalMessagesArriveAtTheStartOfTheNextFrame) {
     EXPECT_TRUE(r->got.empty());
     world.tick(0.02f);
     EXPECT_EQ(r->got, (std::vector<std::string>{"one", "two"}));
+}
+
+TEST_F(Messages, ExternalMessagesFromManyThreadsAllArriveInOrderPerThread) {
+    struct Counter : Component {
+        std::vector<int> next = std::vector<int>(4, 0);
+        bool inOrder = true;
+        int received = 0;
+        void Receive(std::string s) {
+            const int sender = s[0] - '0';
+            inOrder = inOrder && std::stoi(s.substr(2)) == next[static_cast<std::size_t>(sender)]++;
+            ++received;
+        }
+        static void reflect(TypeBuilder<Counter>& t) { t.operation("Receive", &Counter::Receive); }
+    };
+    auto* c = world.createObject("Counter").addComponent<Counter>();
+    constexpr int perSender = 500;
+    std::atomic<int> finished{0};
+    std::vector<std::thread> threads;
+    for (int s = 0; s < 4; ++s) {
+        threads.emplace_back([&, s] {
+            for (int i = 0; i < perSender; ++i)
+                world.postExternalMessage({"Counter", "Receive", std::to_string(s) + ":" + std::to_string(i)});
+            ++finished;
+        });
+    }
+    while (finished < 4) world.tick(0.001f);
+    for (std::thread& t : threads) t.join();
+    world.tick(0.001f);
+    EXPECT_TRUE(c->inOrder);
+    EXPECT_EQ(c->received, 4 * perSender);
 }
 
 }  // namespace
