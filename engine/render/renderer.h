@@ -8,6 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/reflect.h"
+#include "engine/core/text_anchor.h"
 #include "engine/math/bounds.h"
 #include "engine/math/color.h"
 #include "engine/math/vector2.h"
@@ -79,8 +80,6 @@ public:
     static void reflect(TypeBuilder<MeshRenderer>& t);
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
-                        LowerCenter, LowerRight };
 enum class TextAlignment { Left, Center, Right };
 
 // Text drawn in the world, in the object's XY plane facing −Z (towards a camera looking along +Z).

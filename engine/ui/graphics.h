@@ -5,6 +5,7 @@
 #include "engine/core/asset.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/core/text_anchor.h"
 #include "engine/math/color.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector2.h"
@@ -56,10 +57,6 @@ public:
 
 private:
     float fillAmount_ = 1;
-};
-
-enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
 };
 
 // A label. With richText, <color=...>, <b>, <i> and <size=...> tags style the text where it is

@@ -1,5 +1,7 @@
 #include "engine/ui/register.h"
 
+#include "engine/core/text_anchor.h"
+
 #include "engine/core/reflect.h"
 #include "engine/input/register.h"
 #include "engine/ui/controls.h"
@@ -24,15 +26,7 @@ void registerUITypes() {
                                                 {"Radial90", FillMethod::Radial90},
                                                 {"Radial180", FillMethod::Radial180},
                                                 {"Radial360", FillMethod::Radial360}});
-        registerEnum<TextAnchor>("TextAnchor", {{"UpperLeft", TextAnchor::UpperLeft},
-                                                {"UpperCenter", TextAnchor::UpperCenter},
-                                                {"UpperRight", TextAnchor::UpperRight},
-                                                {"MiddleLeft", TextAnchor::MiddleLeft},
-                                                {"MiddleCenter", TextAnchor::MiddleCenter},
-                                                {"MiddleRight", TextAnchor::MiddleRight},
-                                                {"LowerLeft", TextAnchor::LowerLeft},
-                                                {"LowerCenter", TextAnchor::LowerCenter},
-                                                {"LowerRight", TextAnchor::LowerRight}});
+        registerTextAnchor();
         registerEnum<CallArgument>("CallArgument", {{"None", CallArgument::None},
                                                     {"Int", CallArgument::Int},
                                                     {"Float", CallArgument::Float},
