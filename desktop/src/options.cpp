@@ -22,7 +22,7 @@ double toNumber(const std::string& option, const std::string& text) {
 
 const char* usage() {
     return "usage: outpost [--headless] [--scene NAME|INDEX] [--frames N | --seconds S] [--fixed-dt S]\n"
-           "               [--seed N] [--log-file FILE] [--content DIR] [--script FILE]\n";
+           "               [--seed N] [--log-file FILE] [--content DIR] [--script FILE] [--screenshot FILE]\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -49,6 +49,7 @@ Options parseOptions(const std::vector<std::string>& args) {
             const double dt = toNumber(a, value());
             if (dt <= 0 || dt > 1) throw std::invalid_argument("--fixed-dt must be between 0 and 1 second");
             o.fixedDt = static_cast<float>(dt);
+            o.fixedDtGiven = true;
         } else if (a == "--seed") {
             const double s = toNumber(a, value());
             if (s < 0 || s != std::floor(s)) throw std::invalid_argument("--seed needs a whole number");
@@ -57,6 +58,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.logFile = value();
         } else if (a == "--script") {
             o.scriptFile = value();
+        } else if (a == "--screenshot") {
+            o.screenshotFile = value();
         } else if (a == "--content") {
             o.contentDir = value();
         } else if (a == "--help" || a == "-h") {

@@ -14,10 +14,12 @@ struct Options {
     std::optional<int> frames;  // stop after this many frames
     std::optional<double> seconds;  // or after this much game time
     float fixedDt = 1.0f / 60.0f;   // frame time of a headless run
+    bool fixedDtGiven = false;      // a window steps the fixed time too instead of the clock
     std::uint64_t seed = 1;
     std::string logFile;
     std::string contentDir;
     std::string scriptFile;
+    std::string screenshotFile;
     bool help = false;
 };
 

@@ -1,10 +1,20 @@
 #include "desktop/src/register_all.h"
 
 #include "desktop/demo/demo_components.h"
+#include "engine/anim/register.h"
+#include "engine/audio/register.h"
+#include "engine/input/register.h"
+#include "engine/render/register.h"
+#include "engine/ui/register.h"
 
 namespace desktop {
 
 void registerAllTypes() {
+    engine::registerRenderTypes();
+    engine::registerAudioTypes();
+    engine::registerInputTypes();
+    engine::registerUITypes();
+    engine::registerAnimTypes();
     demo::registerDemoTypes();
 }
 

@@ -1,0 +1,196 @@
+#include "desktop/src/app.h"
+
+#include <SDL.h>
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "desktop/src/register_all.h"
+#include "desktop/src/scene_renderer.h"
+#include "desktop/src/script.h"
+#include "desktop/src/sdl_devices.h"
+#include "desktop/src/ui_renderer.h"
+#include "desktop/src/window.h"
+#include "engine/audio/audio_system.h"
+#include "engine/content/content.h"
+#include "engine/input/input_system.h"
+#include "engine/ui/ui_system.h"
+
+namespace desktop {
+namespace {
+
+bool loadFirstScene(engine::World& world, const std::string& scene) {
+    if (scene.empty()) return world.loadSceneNow(0);
+    const bool isIndex = scene.find_first_not_of("0123456789") == std::string::npos;
+    return isIndex ? world.loadSceneNow(std::stoi(scene)) : world.loadSceneNow(scene);
+}
+
+bool readScript(const std::string& file, std::vector<ScriptCommand>& out) {
+    std::ifstream in(file);
+    if (!in) {
+        std::cerr << "outpost: cannot read the script " << file << "\n";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        out = parseScript(text.str());
+    } catch (const ScriptError& e) {
+        std::cerr << "outpost: " << file << ": " << e.what() << "\n";
+        return false;
+    }
+    return true;
+}
+
+// Everything drawn for one frame: the cameras, then the canvases.
+struct Graphics {
+    Window window;
+    SceneRenderer scene;
+    UIRenderer ui;
+    SdlInput input;
+
+    bool open(bool hidden, const std::filesystem::path& contentRoot, std::string& error) {
+        return window.open("Outpost", 1280, 720, hidden, error) && scene.init(error) &&
+               ui.init(window.sdl(), window.glContext(), contentRoot, error);
+    }
+    void draw(engine::World& world) {
+        const int w = window.width(), h = window.height();
+        scene.draw(world, w, h);
+        ui.draw(world, w, h);
+    }
+};
+
+}  // namespace
+
+int runGame(const Options& opts) {
+    std::vector<ScriptCommand> script;
+    const bool scripted = !opts.scriptFile.empty();
+    if (scripted && !readScript(opts.scriptFile, script)) return 2;
+    bool wantsPictures = !opts.screenshotFile.empty();
+    for (const ScriptCommand& c : script) wantsPictures = wantsPictures || c.verb == "screenshot";
+
+    registerAllTypes();
+    engine::World world;
+    world.random().seed(opts.seed);
+    std::ofstream logFile;
+    if (!opts.logFile.empty()) {
+        logFile.open(opts.logFile);
+        if (!logFile) {
+            std::cerr << "outpost: cannot write the log file " << opts.logFile << "\n";
+            return 2;
+        }
+    }
+    world.log().setCapacity(20000);
+    world.log().addSink([&](const engine::LogEntry& e) {
+        const std::string line = std::to_string(e.frame) + " " + engine::logLevelName(e.level) + " " + e.text;
+        std::cout << line << "\n";
+        if (logFile) logFile << line << "\n" << std::flush;
+    });
+
+    engine::Content* content = nullptr;
+    try {
+        content = &engine::installContent(world, opts.contentDir.empty() ? engine::defaultContentRoot()
+                                                                         : std::filesystem::path(opts.contentDir));
+    } catch (const engine::ContentError& e) {
+        std::cerr << "outpost: " << e.what() << "\n";
+        return 1;
+    }
+    engine::InputSystem& input = world.service<engine::InputSystem>();
+    input.loadMap(content->root() / "input.json");
+
+    // A window when playing, or a hidden one when a headless run takes pictures.
+    std::unique_ptr<Graphics> gfx;
+    if (!opts.headless || wantsPictures) {
+        gfx = std::make_unique<Graphics>();
+        std::string error;
+        if (!gfx->open(opts.headless, content->root(), error)) {
+            std::cerr << "outpost: " << error << "\n";
+            return 1;
+        }
+        world.setScreenSize(gfx->window.width(), gfx->window.height());
+    }
+    if (!opts.headless) {
+        if (std::unique_ptr<SdlMixer> mixer = SdlMixer::open()) world.service<engine::AudioSystem>().setMixer(std::move(mixer));
+    }
+
+    if (!loadFirstScene(world, opts.scene)) return 1;
+
+    ScriptDevices devices;
+    devices.click = [&](engine::GameObject& g, std::string& why) {
+        const std::size_t before = world.log().entries().size();
+        if (world.service<engine::UISystem>().clickButton(g)) return true;
+        why = world.log().entries().size() > before ? world.log().entries().back().text : "not clickable";
+        return false;
+    };
+    devices.axis = [&](const std::string& name, float v) { return input.setAxis(name, v); };
+    devices.button = [&](const std::string& name, bool down) { return down ? input.press(name) : input.release(name); };
+    devices.tap = [&](const std::string& name) { return input.tap(name); };
+    devices.key = [&](const std::string& name) {
+        const auto k = engine::keyFromName(name);
+        if (k) input.tapKey(*k);
+        return k.has_value();
+    };
+    devices.pointer = [&](const std::string& phase, float x, float y) {
+        if (phase == "down") input.pointerDown(0, {x, y});
+        else if (phase == "up") input.pointerUp(0, {x, y});
+        else input.pointerMove(0, {x, y});
+        return true;
+    };
+    devices.screenshot = [&](const std::string& file, std::string& why) {
+        if (!gfx) {
+            why = "no window to draw in";
+            return false;
+        }
+        gfx->draw(world);
+        return writeScreenshot(gfx->window.width(), gfx->window.height(), file, why);
+    };
+    ScriptRunner runner(world, std::move(script), std::move(devices));
+    runner.runDue();
+
+    // Headless runs step a fixed frame time as fast as they can; a window follows the clock.
+    const bool limited = opts.frames || opts.seconds || (!scripted && opts.headless);
+    const long maxFrames = opts.frames ? *opts.frames
+                                       : static_cast<long>((opts.seconds ? *opts.seconds : 5.0) / opts.fixedDt + 0.5);
+    Uint64 last = SDL_GetPerformanceCounter();
+    bool open = true;
+    for (long frame = 0; open && (!limited || frame < maxFrames) && !world.quitRequested(); ++frame) {
+        float dt = opts.fixedDt;
+        if (gfx) {
+            open = gfx->window.pollEvents([&](const SDL_Event& e) {
+                gfx->ui.processEvent(e);
+                gfx->input.handle(e, input, gfx->window.height());
+                if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    world.setScreenSize(gfx->window.width(), gfx->window.height());
+            });
+            if (!opts.headless && !opts.fixedDtGiven) {
+                const Uint64 now = SDL_GetPerformanceCounter();
+                dt = std::min(0.1f, static_cast<float>(now - last) / static_cast<float>(SDL_GetPerformanceFrequency()));
+                last = now;
+            }
+        }
+        world.tick(dt);
+        runner.runDue();
+        if (gfx && !opts.headless) {
+            gfx->draw(world);
+            gfx->window.swap();
+        }
+        if (runner.quitRequested() || (scripted && !limited && runner.done())) break;
+    }
+
+    int status = 0;
+    if (!opts.screenshotFile.empty()) {
+        std::string why;
+        gfx->draw(world);
+        if (!writeScreenshot(gfx->window.width(), gfx->window.height(), opts.screenshotFile, why)) {
+            std::cerr << "outpost: " << why << "\n";
+            status = 1;
+        }
+    }
+    for (const std::string& f : runner.failureTexts()) std::cerr << f << "\n";
+    if (scripted) return runner.failures() == 0 ? status : 1;
+    return status;
+}
+
+}  // namespace desktop

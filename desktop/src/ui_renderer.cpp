@@ -1,0 +1,253 @@
+#include "desktop/src/ui_renderer.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+
+#include <stb/stb_image.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "engine/render/camera.h"
+#include "engine/render/render_world.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphics.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/ui_system.h"
+
+namespace desktop {
+
+using engine::Color;
+using engine::Rect;
+
+namespace {
+
+constexpr const char* kFontCandidates[] = {
+    "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+};
+constexpr float kFontPixels = 32;  // rasterised once, scaled per text
+
+ImU32 toImColor(const Color& c) {
+    auto b = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a));
+}
+
+// Every non-ASCII character in the content's texts, so the atlas holds exactly what can be shown.
+void addContentCharacters(const std::filesystem::path& root, ImFontGlyphRangesBuilder& builder) {
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->path().extension() != ".json") continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        builder.AddText(ss.str().c_str());
+    }
+}
+
+// Drops rich-text tags (<color=...>, <b>, <size=...>) and returns the first colour asked for.
+std::string plainText(const std::string& text, bool rich, Color& color) {
+    if (!rich) return text;
+    static const std::pair<const char*, Color> named[] = {
+        {"red", {1, 0, 0, 1}},       {"green", {0, 0.5f, 0, 1}},  {"blue", {0, 0, 1, 1}},
+        {"yellow", {1, 0.92f, 0.016f, 1}}, {"purple", {0.5f, 0, 0.5f, 1}}, {"white", {1, 1, 1, 1}},
+        {"black", {0, 0, 0, 1}},     {"orange", {1, 0.65f, 0, 1}}, {"cyan", {0, 1, 1, 1}},
+    };
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '<') {
+            const std::size_t end = text.find('>', i);
+            if (end != std::string::npos) {
+                const std::string tag = text.substr(i + 1, end - i - 1);
+                if (tag.rfind("color=", 0) == 0) {
+                    const std::string name = tag.substr(6);
+                    for (const auto& [n, c] : named) {
+                        if (name == n) color = Color{c.r, c.g, c.b, color.a};
+                    }
+                }
+                const bool known = tag.rfind("color", 0) == 0 || tag.rfind("/color", 0) == 0 || tag == "b" ||
+                                   tag == "/b" || tag == "i" || tag == "/i" || tag.rfind("size", 0) == 0 ||
+                                   tag.rfind("/size", 0) == 0;
+                if (known) {
+                    i = end;
+                    continue;
+                }
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+UIRenderer::~UIRenderer() {
+    for (auto& [path, tex] : textures_) glDeleteTextures(1, &tex.id);
+    if (started_) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+    }
+}
+
+bool UIRenderer::init(SDL_Window* window, void* glContext, const std::filesystem::path& contentRoot,
+                      std::string& error) {
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    contentRoot_ = contentRoot;
+
+    ImFontGlyphRangesBuilder builder;
+    builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
+    builder.AddText("∞→←↑↓·…");
+    addContentCharacters(contentRoot, builder);
+    builder.BuildRanges(&ranges_);
+    for (const char* path : kFontCandidates) {
+        if (std::filesystem::exists(path)) {
+            font_ = io.Fonts->AddFontFromFileTTF(path, kFontPixels, nullptr, ranges_.Data);
+            if (font_) break;
+        }
+    }
+    if (!font_) font_ = io.Fonts->AddFontDefault();
+    if (!ImGui_ImplSDL2_InitForOpenGL(window, glContext) || !ImGui_ImplOpenGL3_Init("#version 330 core")) {
+        error = "cannot start the UI drawing";
+        return false;
+    }
+    started_ = true;
+    return true;
+}
+
+unsigned UIRenderer::texture(const std::string& file, int& width, int& height) {
+    auto it = textures_.find(file);
+    if (it == textures_.end()) {
+        Texture tex;
+        const std::filesystem::path path = contentRoot_ / file;
+        int channels = 0;
+        unsigned char* pixels = stbi_load(path.string().c_str(), &tex.width, &tex.height, &channels, 4);
+        if (pixels) {
+            glGenTextures(1, &tex.id);
+            glBindTexture(GL_TEXTURE_2D, tex.id);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tex.width, tex.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+            stbi_image_free(pixels);
+        }
+        it = textures_.emplace(file, tex).first;
+    }
+    width = it->second.width;
+    height = it->second.height;
+    return it->second.id;
+}
+
+void UIRenderer::processEvent(const SDL_Event& e) { ImGui_ImplSDL2_ProcessEvent(&e); }
+
+void UIRenderer::draw(engine::World& world, int screenWidth, int screenHeight,
+                      const std::function<void(ImDrawList&)>& overlay) {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(screenWidth), static_cast<float>(screenHeight));
+    ImGui::NewFrame();
+    ImDrawList& list = *ImGui::GetBackgroundDrawList();
+    height_ = static_cast<float>(screenHeight);
+
+    drawWorldTexts(world, list);
+    if (auto* ui = world.findService<engine::UISystem>()) {
+        for (engine::Canvas* canvas : ui->canvasesInDrawOrder()) {
+            if (!canvas->isActiveAndEnabled() || canvas->renderMode != engine::CanvasRenderMode::ScreenSpaceOverlay)
+                continue;
+            drawTree(canvas->gameObject(), *canvas, list);
+        }
+    }
+    if (overlay) overlay(*ImGui::GetForegroundDrawList());
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+ImVec2 UIRenderer::toScreen(float x, float y) const { return ImVec2(x, height_ - y); }
+
+void UIRenderer::drawTree(engine::GameObject& g, engine::Canvas& canvas, ImDrawList& list) {
+    if (!g.activeInHierarchy()) return;
+    if (auto* rt = g.getComponent<engine::RectTransform>()) {
+        const Rect r = rt->screenRect();
+        const float scale = canvas.appliedScaleFactor();
+        for (const auto& c : g.components()) {
+            auto* graphic = dynamic_cast<engine::Graphic*>(c.get());
+            if (!graphic || !graphic->enabled()) continue;
+            Color color = graphic->color;
+            if (auto* button = g.getComponent<engine::Button>(); button && button->targetGraphic.get() == graphic)
+                color = color * button->currentColor();
+            if (auto* image = dynamic_cast<engine::Image*>(graphic)) drawImage(*image, r, color, list);
+            else if (auto* text = dynamic_cast<engine::Text*>(graphic)) drawText(*text, r, color, scale, list);
+        }
+    }
+    for (engine::Transform* child : g.transform().children()) drawTree(child->gameObject(), canvas, list);
+}
+
+void UIRenderer::drawImage(const engine::Image& image, Rect r, const Color& color, ImDrawList& list) {
+    if (image.type == engine::ImageType::Filled) {
+        const float f = image.fillAmount();
+        if (f <= 0) return;
+        if (image.fillMethod == engine::FillMethod::Vertical) {
+            if (image.fillOrigin == 1) r.y += r.height * (1 - f);
+            r.height *= f;
+        } else {
+            // Radial fills are drawn as sweeps left to right, which reads the same on bars and dials.
+            if (image.fillMethod == engine::FillMethod::Horizontal && image.fillOrigin == 1) r.x += r.width * (1 - f);
+            r.width *= f;
+        }
+    }
+    const ImVec2 a = toScreen(r.x, r.y + r.height), b = toScreen(r.x + r.width, r.y);
+    int w = 0, h = 0;
+    const unsigned tex = image.sprite && !image.sprite->texture.empty() ? texture(image.sprite->texture, w, h) : 0;
+    if (tex) {
+        list.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(tex)), a, b, ImVec2(0, 0), ImVec2(1, 1),
+                      toImColor(color));
+    } else {
+        list.AddRectFilled(a, b, toImColor(color), 4.0f);
+    }
+}
+
+void UIRenderer::drawText(const engine::Text& text, const Rect& r, const Color& base, float scale, ImDrawList& list) {
+    Color color = base;
+    const std::string shown = plainText(text.text, text.richText, color);
+    if (shown.empty()) return;
+    const float size = std::max(4.0f, static_cast<float>(text.fontSize) * scale);
+    const ImVec2 extent = font_->CalcTextSizeA(size, FLT_MAX, r.width > 0 ? r.width : 0, shown.c_str());
+    const int a = static_cast<int>(text.alignment);
+    const int column = a % 3, row = a / 3;  // anchors run upper, middle, lower; left, centre, right
+    const float x = r.x + (column == 0 ? 0 : column == 1 ? (r.width - extent.x) * 0.5f : r.width - extent.x);
+    const float topY = r.y + r.height;
+    const float y = row == 0 ? topY : row == 1 ? topY - (r.height - extent.y) * 0.5f : r.y + extent.y;
+    list.AddText(font_, size, toScreen(x, y), toImColor(color), shown.c_str(), nullptr, r.width > 0 ? r.width : 0);
+}
+
+void UIRenderer::drawWorldTexts(engine::World& world, ImDrawList& list) {
+    engine::RenderWorld* rw = world.findService<engine::RenderWorld>();
+    engine::Camera* cam = engine::Camera::mainCamera(world);
+    if (!rw || !cam) return;
+    for (engine::Renderer* r : rw->renderers().items()) {
+        auto* tm = dynamic_cast<engine::TextMesh*>(r);
+        if (!tm || !tm->isActiveAndEnabled() || tm->text.empty()) continue;
+        const engine::Vector3 p = cam->worldToScreenPoint(tm->transform().position());
+        if (p.z <= 0) continue;
+        const float size = std::clamp(18.0f * tm->characterSize * 10.0f / std::max(p.z, 1.0f), 8.0f, 48.0f);
+        Color color = tm->color;
+        const std::string shown = plainText(tm->text, true, color);
+        const ImVec2 extent = font_->CalcTextSizeA(size, FLT_MAX, 0, shown.c_str());
+        list.AddText(font_, size, toScreen(p.x - extent.x * 0.5f, p.y + extent.y * 0.5f), toImColor(color),
+                     shown.c_str());
+    }
+}
+
+}  // namespace desktop

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include <imgui.h>
+
+#include "engine/core/world.h"
+#include "engine/math/color.h"
+#include "engine/math/rect.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace engine {
+class Canvas;
+class Image;
+class Text;
+}
+
+namespace desktop {
+
+// Draws the screen-space canvases (images, texts, buttons with their pressed and disabled looks) and
+// world text labels with Dear ImGui's draw lists, in a font that holds the content's Chinese texts.
+class UIRenderer {
+public:
+    UIRenderer() = default;
+    ~UIRenderer();
+    UIRenderer(const UIRenderer&) = delete;
+    UIRenderer& operator=(const UIRenderer&) = delete;
+
+    bool init(SDL_Window* window, void* glContext, const std::filesystem::path& contentRoot, std::string& error);
+    void processEvent(const SDL_Event& e);
+    // Draws over what is in the frame; `overlay` may add its own shapes on top of everything.
+    void draw(engine::World& world, int screenWidth, int screenHeight,
+              const std::function<void(ImDrawList&)>& overlay = {});
+    ImFont* font() const { return font_; }
+
+private:
+    struct Texture {
+        unsigned id = 0;
+        int width = 0;
+        int height = 0;
+    };
+    void drawTree(engine::GameObject& g, engine::Canvas& canvas, ImDrawList& list);
+    void drawImage(const engine::Image& image, engine::Rect r, const engine::Color& color, ImDrawList& list);
+    void drawText(const engine::Text& text, const engine::Rect& r, const engine::Color& color, float scale,
+                  ImDrawList& list);
+    void drawWorldTexts(engine::World& world, ImDrawList& list);
+    unsigned texture(const std::string& file, int& width, int& height);
+    ImVec2 toScreen(float x, float y) const;
+
+    bool started_ = false;
+    ImFont* font_ = nullptr;
+    ImVector<ImWchar> ranges_;
+    std::filesystem::path contentRoot_;
+    std::unordered_map<std::string, Texture> textures_;
+    float height_ = 0;
+};
+
+}  // namespace desktop

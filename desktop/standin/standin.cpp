@@ -1,0 +1,201 @@
+#include "desktop/standin/standin.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace desktop {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr const char* Receiver = "YundoGameObject4Platform";
+constexpr const char* ReceiverOperation = "OnMessageFromPlatform2Yundo";
+
+// Event ids (request number modulo 100) that show an advertisement on every channel.
+bool isAdvertisement(int msgId) {
+    const int event = msgId % 100;
+    return event == 4 || event == 5 || event == 6 || event == 8;
+}
+
+[[noreturn]] void bad(const std::string& where, const std::string& what) {
+    throw StandInConfigError("platform config " + where + ": " + what);
+}
+
+double seconds(const Json& j, const std::string& where) {
+    if (!j.is_number() || j.get<double>() < 0 || j.get<double>() > 3600) bad(where, "expected seconds from 0 to 3600");
+    return j.get<double>();
+}
+
+StandInAnswer readAnswer(const Json& j, const std::string& where, const StandInAnswer& base) {
+    if (!j.is_object()) bad(where, "expected an object with \"code\" and \"delay\"");
+    StandInAnswer a = base;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string at = where + "." + it.key();
+        if (it.key() == "code") {
+            if (it->is_null()) {
+                a.code.reset();
+            } else if (it->is_number_integer() && it->get<long long>() >= INT32_MIN && it->get<long long>() <= INT32_MAX) {
+                a.code = it->get<int>();
+            } else {
+                bad(at, "expected an integer or null");
+            }
+        } else if (it.key() == "delay") {
+            a.delay = seconds(*it, at);
+        } else {
+            bad(at, "unknown member");
+        }
+    }
+    return a;
+}
+
+struct Pending {
+    double due;
+    int msgId;
+    int code;
+};
+
+// What the bridge and its clock share: the requests waiting for their answer.
+struct StandInState {
+    StandInConfig config;
+    std::vector<Pending> pending;
+};
+
+// Posts the answers whose time has come, at the end of each frame, so they arrive in the next one.
+class StandInClock final : public engine::WorldService {
+public:
+    explicit StandInClock(engine::World& world) : WorldService(world) {}
+
+    void endFrame() override {
+        if (!state) return;
+        const double now = world().time().time;
+        std::vector<Pending> due;
+        std::erase_if(state->pending, [&](const Pending& p) {
+            if (p.due > now) return false;
+            due.push_back(p);
+            return true;
+        });
+        std::stable_sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) { return a.due < b.due; });
+        for (const Pending& p : due) {
+            const std::string text = Json{{"iMsgId", p.msgId}, {"iPararm1", p.code}}.dump();
+            world().log().info("[platform stand-in] answer " + text);
+            world().postExternalMessage({Receiver, ReceiverOperation, text});
+        }
+    }
+
+    std::shared_ptr<StandInState> state;
+};
+
+class JavaStandIn final : public engine::JavaBridge {
+public:
+    JavaStandIn(engine::World& world, std::shared_ptr<StandInState> state) : world_(world), state_(std::move(state)) {}
+
+    bool hasActivity() const override { return true; }
+
+    void callVoid(const std::string& method, int arg, const std::optional<std::string>& text) override {
+        world_.log().info("[platform stand-in] " + method + " " + std::to_string(arg) + " " +
+                          (text ? "\"" + *text + "\"" : std::string("null")));
+        if (method != "SendYundoMessageToPlatform") {
+            world_.log().warning("[platform stand-in] no such method: " + method);
+            return;
+        }
+        const StandInAnswer& answer = state_->config.answerFor(arg);
+        double wait = answer.delay;
+        if (isAdvertisement(arg)) {
+            std::ostringstream line;
+            line << "[platform stand-in] simulated advertisement for request " << arg << ", "
+                 << state_->config.adSeconds << " s";
+            world_.log().info(line.str());
+            wait += state_->config.adSeconds;
+        }
+        if (!answer.code) return;
+        state_->pending.push_back({world_.time().time + wait, arg, *answer.code});
+    }
+
+    std::string callString(const std::string& method) override {
+        world_.log().info("[platform stand-in] " + method);
+        if (method != "getInfo") {
+            world_.log().warning("[platform stand-in] no such method: " + method);
+            return {};
+        }
+        return state_->config.info;
+    }
+
+private:
+    engine::World& world_;
+    std::shared_ptr<StandInState> state_;
+};
+
+}  // namespace
+
+StandInConfig StandInConfig::parse(std::string_view text) {
+    Json j;
+    try {
+        j = Json::parse(text.begin(), text.end());
+    } catch (const Json::exception& e) {
+        bad("$", std::string("not JSON: ") + e.what());
+    }
+    if (!j.is_object()) bad("$", "expected an object");
+    StandInConfig c;
+    if (!j.contains("info")) bad("$", "missing \"info\"");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string at = "$." + it.key();
+        if (it.key() == "info") {
+            c.info = it->is_string() ? it->get<std::string>() : it->dump();
+        } else if (it.key() == "adSeconds") {
+            c.adSeconds = seconds(*it, at);
+        } else if (it.key() != "answers") {
+            bad(at, "unknown member");
+        }
+    }
+    if (j.contains("answers")) {
+        const Json& answers = j["answers"];
+        if (!answers.is_object()) bad("$.answers", "expected an object of request numbers");
+        if (answers.contains("default")) c.fallback = readAnswer(answers["default"], "$.answers.default", c.fallback);
+        for (auto it = answers.begin(); it != answers.end(); ++it) {
+            if (it.key() == "default") continue;
+            const std::string at = "$.answers." + it.key();
+            const std::string& k = it.key();
+            if (k.empty() || k.size() > 3 || k.find_first_not_of("0123456789") != std::string::npos)
+                bad(at, "expected \"default\" or a request number");
+            c.answers[std::stoi(k)] = readAnswer(*it, at, c.fallback);
+        }
+    }
+    return c;
+}
+
+StandInConfig StandInConfig::load(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw StandInConfigError("cannot read the platform config " + file.string());
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        return parse(text.str());
+    } catch (const StandInConfigError& e) {
+        throw StandInConfigError(file.string() + ": " + e.what());
+    }
+}
+
+const StandInAnswer& StandInConfig::answerFor(int msgId) const {
+    auto it = answers.find(msgId);
+    return it == answers.end() ? fallback : it->second;
+}
+
+std::unique_ptr<engine::JavaBridge> makeStandIn(engine::World& world, const std::filesystem::path& config) {
+    if (config == "none") return std::make_unique<engine::NoJavaBridge>();
+    return makeStandIn(world, StandInConfig::load(config));
+}
+
+std::unique_ptr<engine::JavaBridge> makeStandIn(engine::World& world, StandInConfig config) {
+    auto state = std::make_shared<StandInState>();
+    state->config = std::move(config);
+    world.service<StandInClock>().state = state;
+    return std::make_unique<JavaStandIn>(world, std::move(state));
+}
+
+}  // namespace desktop

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "engine/core/world.h"
+#include "engine/platform/android_bridge.h"
+
+namespace desktop {
+
+// A stand-in configuration that cannot be used; the text says what is wrong and where.
+class StandInConfigError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// How the stand-in answers one request number.
+struct StandInAnswer {
+    std::optional<int> code = 1;  // empty: the request gets no answer
+    double delay = 0;             // game seconds
+};
+
+// The desktop's Java side, read from a JSON file:
+//   { "info": {...} or "text",                        what "getInfo" returns (a string verbatim)
+//     "answers": { "default": {"code": 1, "delay": 0.5}, "307": {"code": 0, "delay": 0.2},
+//                  "106": {"code": null} },           null: no answer
+//     "adSeconds": 2 }                                 how long a simulated advertisement lasts
+// A request number without an entry of its own is answered as "default"; members missing from an
+// entry are taken from "default" (code 1, delay 0 when that is missing too).
+struct StandInConfig {
+    std::string info;
+    StandInAnswer fallback;
+    std::map<int, StandInAnswer> answers;
+    double adSeconds = 2;
+
+    static StandInConfig parse(std::string_view text);
+    static StandInConfig load(const std::filesystem::path& file);
+    const StandInAnswer& answerFor(int msgId) const;
+};
+
+// The bridge the desktop installs in the world's platform services. "none" gives a world without a
+// Java side; any other value is a config file. Throws StandInConfigError for an unusable file.
+//
+// It logs every call it receives. A request is answered {"iMsgId": n, "iPararm1": code} to the
+// object "YundoGameObject4Platform" once its delay of game time has passed; a request for a rewarded
+// video, an interstitial or a splash advertisement first shows a simulated advertisement (a log
+// line until the desktop draws one) for adSeconds, and its delay counts from when that ends.
+std::unique_ptr<engine::JavaBridge> makeStandIn(engine::World& world, const std::filesystem::path& config);
+std::unique_ptr<engine::JavaBridge> makeStandIn(engine::World& world, StandInConfig config);
+
+}  // namespace desktop
