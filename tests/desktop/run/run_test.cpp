@@ -1,0 +1,109 @@
+// Runs the outpost program itself: screenshots show the scene and its UI; runs repeat exactly.
+#include <gtest/gtest.h>
+
+#include <stb/stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path tempDir() {
+    fs::path d = fs::temp_directory_path() / ("outpost-run-" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    return d;
+}
+
+int run(const std::string& args) {
+    // Mesa and the display libraries leak by design; a sanitized build must not fail on that.
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(OUTPOST_BINARY) + " " + args + " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    // Mean luminance (0..255) and its spread over a box given from the top left.
+    void stats(int x0, int y0, int x1, int y1, double& mean, double& spread) const {
+        double sum = 0, sq = 0;
+        int n = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* p = &rgba[static_cast<std::size_t>((y * width + x) * 4)];
+                const double l = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+                sum += l;
+                sq += l * l;
+                ++n;
+            }
+        }
+        mean = sum / n;
+        spread = std::sqrt(std::max(0.0, sq / n - mean * mean));
+    }
+};
+
+Picture load(const fs::path& file) {
+    Picture pic;
+    int channels = 0;
+    unsigned char* data = stbi_load(file.string().c_str(), &pic.width, &pic.height, &channels, 4);
+    if (data) {
+        pic.rgba.assign(data, data + static_cast<std::size_t>(pic.width * pic.height * 4));
+        stbi_image_free(data);
+    }
+    return pic;
+}
+
+TEST(DesktopRun, ScreenshotOfTheDemoShowsTheSceneAndItsTitle) {
+    const fs::path dir = tempDir();
+    const fs::path shot = dir / "demo.png";
+    ASSERT_EQ(run("--headless --scene Demo --seconds 1 --screenshot " + shot.string()), 0);
+    const Picture pic = load(shot);
+    ASSERT_EQ(pic.width, 1280);
+    ASSERT_EQ(pic.height, 720);
+    double whole, wholeSpread, title, titleSpread, floor, floorSpread;
+    pic.stats(0, 0, pic.width, pic.height, whole, wholeSpread);
+    pic.stats(20, 20, 540, 80, title, titleSpread);     // the dark title box with white text
+    pic.stats(560, 420, 720, 500, floor, floorSpread);  // the lit floor in the middle
+    EXPECT_GT(wholeSpread, 20) << "the picture is nearly blank";
+    EXPECT_LT(title, floor - 60) << "the title box is not drawn over the scene";
+    EXPECT_GT(titleSpread, 10) << "the title has no text";
+    fs::remove_all(dir);
+}
+
+TEST(DesktopRun, TheSameSeedGivesTheSameLog) {
+    const fs::path dir = tempDir();
+    ASSERT_EQ(run("--headless --scene Demo --seconds 3 --seed 5 --log-file " + (dir / "a.log").string()), 0);
+    ASSERT_EQ(run("--headless --scene Demo --seconds 3 --seed 5 --log-file " + (dir / "b.log").string()), 0);
+    const std::string a = readAll(dir / "a.log");
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, readAll(dir / "b.log"));
+    EXPECT_NE(a.find(" info spawned Crate_1"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+TEST(DesktopRun, BadCommandLinesAndScriptsAreRefused) {
+    const fs::path dir = tempDir();
+    std::ofstream(dir / "bad.script") << "at soon quit\n";
+    std::ofstream(dir / "fails.script") << "at 0.5 expect-scene Elsewhere\nat 1 quit\n";
+    std::ofstream(dir / "holds.script") << "at 0.5 expect-scene Demo\nat 1 expect-log spawned Crate_2\nat 1 quit\n";
+    EXPECT_EQ(run("--frames x"), 2);
+    EXPECT_EQ(run("--headless --scene Demo --script " + (dir / "bad.script").string()), 2);
+    EXPECT_EQ(run("--headless --scene Demo --script " + (dir / "fails.script").string()), 1);
+    EXPECT_EQ(run("--headless --scene Demo --script " + (dir / "holds.script").string()), 0);
+    fs::remove_all(dir);
+}
+
+}  // namespace
