@@ -369,6 +369,20 @@ void SceneRenderer::drawLines(engine::RenderWorld& rw, engine::Camera& cam) {
         }
         ribbon(pts, widths, colors, eye, data);
     }
+    for (engine::Renderer* r : rw.renderers().items()) {
+        auto* decal = dynamic_cast<engine::Decal*>(r);
+        if (!decal || !decal->isActiveAndEnabled()) continue;
+        const auto q = decal->corners();
+        const engine::Material* m = decal->drawnMaterial(0);
+        const Color c = decal->color * (m ? m->color() : Color::white());
+        // Lifted a hair off the surface it lies on so the two do not fight over depth.
+        const Vector3 lift = decal->transform().forward() * 0.01f;
+        for (int i : {0, 1, 2, 0, 2, 3}) {
+            const Vector3 p = q[static_cast<std::size_t>(i)] + lift;
+            const float v[10] = {p.x, p.y, p.z, 0, 1, 0, c.r, c.g, c.b, c.a};
+            data.insert(data.end(), v, v + 10);
+        }
+    }
     for (engine::TrailRenderer* trail : rw.trails().items()) {
         if (!trail->isActiveAndEnabled() || trail->points().size() < 2) continue;
         std::vector<Vector3> pts;

@@ -48,9 +48,11 @@ const EnumInfo*& enumSlot() {
 }
 
 // Registers the member names of an enumeration so content files can name its values.
+// Registering the same enumeration again keeps the first registration.
 template <class E>
 void registerEnum(std::string name, std::vector<std::pair<std::string, E>> members) {
     static_assert(std::is_enum_v<E> && sizeof(E) == sizeof(int), "enumerations are stored as int");
+    if (enumSlot<E>()) return;
     auto* info = new EnumInfo{std::move(name), {}};
     for (auto& [n, v] : members) info->members.emplace_back(n, static_cast<int>(v));
     enumSlot<E>() = info;
