@@ -4,12 +4,16 @@
 #include "engine/anim/register.h"
 #include "engine/audio/register.h"
 #include "engine/input/register.h"
+#include "engine/nav/register.h"
+#include "engine/physics/register.h"
 #include "engine/render/register.h"
 #include "engine/ui/register.h"
 
 namespace desktop {
 
 void registerAllTypes() {
+    engine::registerPhysicsTypes();
+    engine::registerNavTypes();
     engine::registerRenderTypes();
     engine::registerAudioTypes();
     engine::registerInputTypes();

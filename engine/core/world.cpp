@@ -1070,6 +1070,11 @@ void World::drainChangedTransforms(int channel, const std::function<void(Transfo
         t->reported_ &= static_cast<std::uint8_t>(~bit);
         if (!t->isDestroyed()) fn(*t);
     }
+    // Hand the storage back so a busy channel does not reallocate every step.
+    if (list.empty()) {
+        batch.clear();
+        list.swap(batch);
+    }
 }
 
 }  // namespace engine
