@@ -18,3 +18,16 @@ function(outpost_test name label)
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     DISCOVERY_MODE PRE_TEST)
 endfunction()
+
+# outpost_add_subfolders(DIR): adds every folder under DIR that has a CMakeLists.txt, in name order,
+# leaving out those named in OUTPOST_SKIP.
+function(outpost_add_subfolders dir)
+  file(GLOB _dirs LIST_DIRECTORIES true ${dir}/*)
+  list(SORT _dirs)
+  foreach(d ${_dirs})
+    get_filename_component(_m ${d} NAME)
+    if(IS_DIRECTORY ${d} AND EXISTS ${d}/CMakeLists.txt AND NOT _m IN_LIST OUTPOST_SKIP)
+      add_subdirectory(${d})
+    endif()
+  endforeach()
+endfunction()

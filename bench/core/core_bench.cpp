@@ -44,46 +44,31 @@ struct Decoy : Component {
     static void reflect(TypeBuilder<Decoy>& t) { t.operation("OtherThing", &Decoy::OtherThing); }
 };
 
+// The handler called straight through its virtual function...
+template <class Handler>
 void BM_DirectVirtualCall(benchmark::State& state) {
     World world;
-    GameObject& g = world.createObject("target");
-    Damageable* d = g.addComponent<Damageable>();
-    Damageable* volatile target = d;
+    Handler* h = world.createObject("target").addComponent<Handler>();
+    Handler* volatile target = h;
     for (auto _ : state) target->takeDamage(1);
-    benchmark::DoNotOptimize(d->health);
+    benchmark::DoNotOptimize(h->health);
 }
-BENCHMARK(BM_DirectVirtualCall);
+BENCHMARK(BM_DirectVirtualCall<Damageable>)->Name("BM_DirectVirtualCall/trivial");
+BENCHMARK(BM_DirectVirtualCall<Soldier>)->Name("BM_DirectVirtualCall/typical");
 
+// ...and reached by a named message on an object that also carries another component with operations.
+template <class Handler>
 void BM_SendMessageByName(benchmark::State& state) {
     World world;
     GameObject& g = world.createObject("target");
     g.addComponent<Decoy>();
-    Damageable* d = g.addComponent<Damageable>();
+    Handler* h = g.addComponent<Handler>();
     static const Name kApplyDamage("ApplyDamage");
     for (auto _ : state) world.sendMessage(g, kApplyDamage, 1);
-    benchmark::DoNotOptimize(d->health);
+    benchmark::DoNotOptimize(h->health);
 }
-BENCHMARK(BM_SendMessageByName);
-
-void BM_DirectVirtualCallTypicalHandler(benchmark::State& state) {
-    World world;
-    Soldier* s = world.createObject("target").addComponent<Soldier>();
-    Soldier* volatile target = s;
-    for (auto _ : state) target->takeDamage(1);
-    benchmark::DoNotOptimize(s->health);
-}
-BENCHMARK(BM_DirectVirtualCallTypicalHandler);
-
-void BM_SendMessageTypicalHandler(benchmark::State& state) {
-    World world;
-    GameObject& g = world.createObject("target");
-    g.addComponent<Decoy>();
-    Soldier* s = g.addComponent<Soldier>();
-    static const Name kApplyDamage("ApplyDamage");
-    for (auto _ : state) world.sendMessage(g, kApplyDamage, 1);
-    benchmark::DoNotOptimize(s->health);
-}
-BENCHMARK(BM_SendMessageTypicalHandler);
+BENCHMARK(BM_SendMessageByName<Damageable>)->Name("BM_SendMessageByName/trivial");
+BENCHMARK(BM_SendMessageByName<Soldier>)->Name("BM_SendMessageByName/typical");
 
 void BM_FindWithTag(benchmark::State& state) {
     World world;

@@ -13,9 +13,13 @@
 #include "desktop/src/sdl_devices.h"
 #include "desktop/src/ui_renderer.h"
 #include "desktop/src/window.h"
+#include "desktop/standin/standin.h"
 #include "engine/audio/audio_system.h"
 #include "engine/content/content.h"
 #include "engine/input/input_system.h"
+#include "engine/platform/key_value_store.h"
+#include "engine/platform/platform_services.h"
+#include "game/app/platform_message.h"
 #include "engine/ui/ui_system.h"
 
 namespace desktop {
@@ -97,6 +101,21 @@ int runGame(const Options& opts) {
         std::cerr << "outpost: " << e.what() << "\n";
         return 1;
     }
+    // Saves, the Java-side stand-in and the remote switch address, before the first scene starts.
+    engine::PlatformServices& platform = engine::platformServices(world);
+    const std::filesystem::path dataDir = opts.dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(opts.dataDir);
+    if (auto store = engine::SqliteStore::open(dataDir, world.log())) platform.setStore(std::move(store));
+    else world.log().warning("Saves are kept in memory only: " + dataDir.string() + " cannot hold them");
+    try {
+        platform.setBridge(makeStandIn(world, opts.platform.empty() ? content->root() / "platform/default.json"
+                                                                    : std::filesystem::path(opts.platform)));
+    } catch (const StandInConfigError& e) {
+        std::cerr << "outpost: " << e.what() << "\n";
+        return 2;
+    }
+    Zorvin::PlatformMessage::url = opts.remoteSwitchUrl;
+    Zorvin::PlatformMessage::caFile = opts.caFile;
+
     engine::InputSystem& input = world.service<engine::InputSystem>();
     input.loadMap(content->root() / "input.json");
 
@@ -136,6 +155,11 @@ int runGame(const Options& opts) {
         if (phase == "down") input.pointerDown(0, {x, y});
         else if (phase == "up") input.pointerUp(0, {x, y});
         else input.pointerMove(0, {x, y});
+        return true;
+    };
+    devices.store = [&](const std::string& key, std::optional<int>& value) {
+        engine::KeyValueStore& store = platform.store();
+        value = store.hasKey(key) ? std::optional<int>(store.getInt(key)) : std::nullopt;
         return true;
     };
     devices.screenshot = [&](const std::string& file, std::string& why) {

@@ -22,7 +22,8 @@ double toNumber(const std::string& option, const std::string& text) {
 
 const char* usage() {
     return "usage: outpost [--headless] [--scene NAME|INDEX] [--frames N | --seconds S] [--fixed-dt S]\n"
-           "               [--seed N] [--log-file FILE] [--content DIR] [--script FILE] [--screenshot FILE]\n";
+           "               [--seed N] [--log-file FILE] [--content DIR] [--script FILE] [--screenshot FILE]\n"
+           "               [--data-dir DIR] [--platform FILE|none] [--remote-switch-url URL] [--ca-file FILE]\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -60,6 +61,14 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.scriptFile = value();
         } else if (a == "--screenshot") {
             o.screenshotFile = value();
+        } else if (a == "--data-dir") {
+            o.dataDir = value();
+        } else if (a == "--platform") {
+            o.platform = value();
+        } else if (a == "--remote-switch-url") {
+            o.remoteSwitchUrl = value();
+        } else if (a == "--ca-file") {
+            o.caFile = value();
         } else if (a == "--content") {
             o.contentDir = value();
         } else if (a == "--help" || a == "-h") {

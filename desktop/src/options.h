@@ -20,6 +20,10 @@ struct Options {
     std::string contentDir;
     std::string scriptFile;
     std::string screenshotFile;
+    std::string dataDir;           // where the saves live; empty: the user's data directory
+    std::string platform;          // the Java-side stand-in's config, or "none"; empty: the default config
+    std::string remoteSwitchUrl;
+    std::string caFile;
     bool help = false;
 };
 

@@ -8,6 +8,9 @@
 #include "engine/physics/register.h"
 #include "engine/render/register.h"
 #include "engine/ui/register.h"
+#include "game/app/register.h"
+#include "game/data/register.h"
+#include "game/levels/register.h"
 
 namespace desktop {
 
@@ -19,6 +22,9 @@ void registerAllTypes() {
     engine::registerInputTypes();
     engine::registerUITypes();
     engine::registerAnimTypes();
+    registerDataTypes();
+    registerLevelsTypes();
+    Zorvin::registerAppTypes();
     demo::registerDemoTypes();
 }
 

@@ -75,7 +75,8 @@ JsonValue JsonValue::parse(std::string_view text) {
         auto document =
             std::make_shared<const Json>(Json::parse(text.begin(), text.end(), limitDepth));
         return JsonValue(document, "$");
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Syntax errors, and numbers too large for any type, which the parser reports differently.
         throw JsonError("invalid JSON: " + withoutExceptionId(e.what()));
     }
 }

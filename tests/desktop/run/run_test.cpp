@@ -20,9 +20,12 @@ fs::path tempDir() {
     return d;
 }
 
+// Runs the program with its saves in a folder of the test's own.
 int run(const std::string& args) {
+    static const fs::path saves = tempDir() / "saves";
     // Mesa and the display libraries leak by design; a sanitized build must not fail on that.
-    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(OUTPOST_BINARY) + " " + args + " >/dev/null 2>&1";
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(OUTPOST_BINARY) + " --data-dir " +
+                            saves.string() + " " + args + " >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -80,6 +83,44 @@ TEST(DesktopRun, ScreenshotOfTheDemoShowsTheSceneAndItsTitle) {
     EXPECT_GT(wholeSpread, 20) << "the picture is nearly blank";
     EXPECT_LT(title, floor - 60) << "the title box is not drawn over the scene";
     EXPECT_GT(titleSpread, 10) << "the title has no text";
+    fs::remove_all(dir);
+}
+
+TEST(DesktopRun, TheStartSceneShowsTheConsentPage) {
+    const fs::path dir = tempDir();
+    const fs::path shot = dir / "start.png";
+    ASSERT_EQ(run("--headless --seconds 1 --data-dir " + (dir / "fresh").string() + " --screenshot " + shot.string()), 0);
+    const Picture pic = load(shot);
+    ASSERT_EQ(pic.width, 1280);
+    double page, pageSpread, border, borderSpread;
+    pic.stats(40, 320, 1240, 540, page, pageSpread);  // the empty lower part of the agreement page
+    pic.stats(0, 0, 1280, 30, border, borderSpread);   // the dark band above it
+    EXPECT_GT(page, 200) << "no light agreement page";
+    EXPECT_LT(border, 60) << "no dark backdrop";
+    double text, textSpread;
+    pic.stats(40, 140, 1000, 300, text, textSpread);   // the agreement's lines of text
+    EXPECT_GT(textSpread, 20) << "the agreement has no text";
+    fs::remove_all(dir);
+}
+
+TEST(DesktopRun, AScriptWalksTheConsentDialogToTheMenu) {
+    const fs::path dir = tempDir();
+    std::ofstream(dir / "consent.script") << "at 0.2 expect-scene Start\n"
+                                             "at 0.5 expect-active pag_Protocol\n"
+                                             "at 0.5 expect-store IsAgree none\n"
+                                             "at 0.6 click btn_ok\n"
+                                             "at 0.7 expect-store IsAgree 1\n"
+                                             "at 0.7 expect-inactive pag_Protocol\n"
+                                             "at 0.7 expect-log SendYundoMessageToPlatform in yundo:201\n"
+                                             "at 8 expect-scene my001\n"
+                                             "at 8 quit\n";
+    EXPECT_EQ(run("--headless --data-dir " + (dir / "fresh").string() + " --script " + (dir / "consent.script").string()), 0);
+    // The consent is saved: a second start goes straight into the channel's start-up chain.
+    std::ofstream(dir / "again.script") << "at 0.5 expect-inactive pag_Protocol\n"
+                                           "at 0.5 expect-log SendYundoMessageToPlatform in yundo:201\n"
+                                           "at 8 expect-scene my001\n"
+                                           "at 8 quit\n";
+    EXPECT_EQ(run("--headless --data-dir " + (dir / "fresh").string() + " --script " + (dir / "again.script").string()), 0);
     fs::remove_all(dir);
 }
 

@@ -226,6 +226,11 @@ TEST(JsonParseTest, MalformedTextThrowsJsonErrorSayingWhere) {
     }
 }
 
+TEST(JsonParseTest, NumbersTooLargeForAnyTypeAreJsonErrors) {
+    EXPECT_THROW(JsonValue::parse(R"({"iMsgId": 1e999})"), JsonError);
+    EXPECT_THROW(JsonValue::parse("77e777"), JsonError);
+}
+
 TEST(JsonParseTest, NestingIsBounded) {
     std::string shallow = std::string(100, '[') + std::string(100, ']');
     EXPECT_EQ(JsonValue::parse(shallow).size(), 1u);

@@ -1,0 +1,68 @@
+#include "game/levels/register.h"
+
+#include "engine/core/reflect.h"
+#include "engine/input/register.h"
+#include "engine/physics/register.h"
+#include "engine/render/register.h"
+#include "game/data/register.h"
+#include "game/levels/demo_load.h"
+#include "game/levels/game_setup.h"
+#include "game/levels/my_game_setup.h"
+#include "game/levels/player_parts.h"
+#include "game/levels/spawn_point.h"
+
+namespace {
+
+template <class Mode>
+void registerModes(const char* name) {
+    engine::registerEnum<Mode>(name, {{"SinglePlayer", Mode::SinglePlayer},
+                                      {"Coop", Mode::Coop},
+                                      {"DeathMatch", Mode::DeathMatch},
+                                      {"TeamDeathMatch", Mode::TeamDeathMatch},
+                                      {"TowerDefense", Mode::TowerDefense},
+                                      {"Survival", Mode::Survival}});
+}
+
+template <class Stage>
+void registerStages(const char* name) {
+    engine::registerEnum<Stage>(
+        name, {{"inGame", Stage::inGame}, {"EndedMatch", Stage::EndedMatch}, {"levelComplete", Stage::levelComplete}});
+}
+
+}  // namespace
+
+void registerLevelsTypes() {
+    static const bool once = [] {
+        // The shipped level and character name colliders, cameras and keys.
+        engine::registerPhysicsTypes();
+        engine::registerRenderTypes();
+        engine::registerInputTypes();
+        registerDataTypes();
+        registerModes<PrGameSetup::GameMode>("PrGameSetup.GameMode");
+        registerStages<PrGameSetup::GameStage>("PrGameSetup.GameStage");
+        using Survival = PrGameSetup::SurvivalStage;
+        engine::registerEnum<Survival>("PrGameSetup.SurvivalStage", {{"Start", Survival::Start},
+                                                                     {"InWave", Survival::InWave},
+                                                                     {"WaitingWave", Survival::WaitingWave},
+                                                                     {"EndedMatch", Survival::EndedMatch}});
+        registerModes<MyPrGameSetup::GameMode>("MyPrGameSetup.GameMode");
+        registerStages<MyPrGameSetup::GameStage>("MyPrGameSetup.GameStage");
+
+        engine::registerType<PrTopDownCamera>("PrTopDownCamera");
+        engine::registerType<PrTopDownMutiplayerCam>("PrTopDownMutiplayerCam");
+        engine::registerType<PrTopDownCharController>("PrTopDownCharController");
+        engine::registerType<PrTopDownCharInventory>("PrTopDownCharInventory");
+        engine::registerType<PrObjectivesManager>("PrObjectivesManager");
+        engine::registerType<PrPickupObject>("PrPickupObject");
+        engine::registerType<PrItemsSpawner>("PrItemsSpawner");
+        engine::registerType<PrWeapon>("PrWeapon");
+        engine::registerType<PrEnemySpawner>("PrEnemySpawner");
+
+        engine::registerType<PrGameSetup>("PrGameSetup");
+        engine::registerType<PrSpawnPoint>("PrSpawnPoint");
+        engine::registerType<MyPrGameSetup>("MyPrGameSetup");
+        engine::registerType<PRDemoLoad>("PRDemoLoad");
+        return true;
+    }();
+    (void)once;
+}

@@ -1,0 +1,182 @@
+// The desktop's stand-in for the Java side: its config file, its answers on game time, and a whole
+// start-up driven by it.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "desktop/standin/standin.h"
+#include "engine/content/content.h"
+#include "engine/platform/json.h"
+#include "tests/game/app/app_world.h"
+
+namespace {
+
+using app_test::AppWorld;
+using desktop::StandInConfig;
+using desktop::StandInConfigError;
+
+// Collects what reaches the receiver object, frame by frame.
+struct Inbox : engine::Component {
+    std::vector<std::pair<std::int64_t, std::string>> got;
+    static void reflect(engine::TypeBuilder<Inbox>& t) { t.operation("OnMessageFromPlatform2Yundo", &Inbox::receive); }
+    void receive(const std::string& text) { got.emplace_back(world().time().frameCount, text); }
+};
+
+struct StandInWorld {
+    explicit StandInWorld(const std::string& config) {
+        engine::registerType<Inbox>("StandInTestInbox");
+        bridge = desktop::makeStandIn(world, StandInConfig::parse(config));
+        inbox = world.createObject("YundoGameObject4Platform").addComponent<Inbox>();
+    }
+    void tick(int frames) {
+        for (int i = 0; i < frames; ++i) world.tick(0.1f);
+    }
+    engine::World world;
+    std::unique_ptr<engine::JavaBridge> bridge;
+    Inbox* inbox = nullptr;
+};
+
+TEST(StandInConfig, ReadsInfoAnswersAndAdvertisementTime) {
+    const StandInConfig c = StandInConfig::parse(R"({
+        "info": {"mServertype": "public_server", "mChannel": 2, "mCompany": "Outpost Games", "mQQ": "800800"},
+        "answers": {"default": {"code": 1, "delay": 0.5}, "307": {"code": 0, "delay": 0.2}, "106": {"code": null},
+                    "202": {"delay": 2}},
+        "adSeconds": 3})");
+    const engine::JsonValue info = engine::JsonValue::parse(c.info);
+    EXPECT_EQ(info.getString("mServertype"), "public_server");
+    EXPECT_EQ(info.getInt("mChannel"), 2);
+    EXPECT_EQ(c.adSeconds, 3);
+    EXPECT_EQ(c.answerFor(101).code, 1);
+    EXPECT_EQ(c.answerFor(101).delay, 0.5);
+    EXPECT_EQ(c.answerFor(307).code, 0);
+    EXPECT_EQ(c.answerFor(307).delay, 0.2);
+    EXPECT_FALSE(c.answerFor(106).code.has_value());
+    EXPECT_EQ(c.answerFor(202).code, 1);
+    EXPECT_EQ(c.answerFor(202).delay, 2);
+}
+
+TEST(StandInConfig, AStringInfoIsReturnedVerbatimAndDefaultsApply) {
+    const StandInConfig c = StandInConfig::parse(R"({"info": "not json at all"})");
+    EXPECT_EQ(c.info, "not json at all");
+    EXPECT_EQ(c.answerFor(205).code, 1);
+    EXPECT_EQ(c.answerFor(205).delay, 0);
+}
+
+TEST(StandInConfig, UnusableConfigsAreRefusedWithTheirPlace) {
+    struct Case {
+        const char* text;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"", "$"},
+        {"[]", "$"},
+        {R"({"answers": {}})", "missing \"info\""},
+        {R"({"info": {}, "adSeconds": -1})", "$.adSeconds"},
+        {R"({"info": {}, "adSeconds": "2"})", "$.adSeconds"},
+        {R"({"info": {}, "answers": []})", "$.answers"},
+        {R"({"info": {}, "answers": {"abc": {"code": 1}}})", "$.answers.abc"},
+        {R"({"info": {}, "answers": {"1234": {"code": 1}}})", "$.answers.1234"},
+        {R"({"info": {}, "answers": {"101": {"code": "1"}}})", "$.answers.101.code"},
+        {R"({"info": {}, "answers": {"101": {"code": 1.5}}})", "$.answers.101.code"},
+        {R"({"info": {}, "answers": {"101": {"delay": null}}})", "$.answers.101.delay"},
+        {R"({"info": {}, "answers": {"101": {"wait": 1}}})", "$.answers.101.wait"},
+        {R"({"info": {}, "answers": {"default": 1}})", "$.answers.default"},
+        {R"({"info": {}, "colour": 1})", "$.colour"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            StandInConfig::parse(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const StandInConfigError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.where), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(StandInConfig, EveryShippedExampleLoads) {
+    const auto dir = engine::defaultContentRoot() / "platform";
+    int loaded = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        SCOPED_TRACE(entry.path().string());
+        EXPECT_NO_THROW(StandInConfig::load(entry.path()));
+        ++loaded;
+    }
+    EXPECT_GE(loaded, 6);
+    EXPECT_THROW(StandInConfig::load(dir / "no-such-file.json"), StandInConfigError);
+}
+
+TEST(StandIn, NoneMeansNoJavaSide) {
+    engine::World world;
+    auto bridge = desktop::makeStandIn(world, std::filesystem::path("none"));
+    EXPECT_FALSE(bridge->hasActivity());
+}
+
+TEST(StandIn, AnswersEachRequestAfterItsDelayOfGameTime) {
+    StandInWorld s(R"({"info": {}, "adSeconds": 1,
+        "answers": {"default": {"code": 1, "delay": 0.5}, "307": {"code": 0, "delay": 0.2}, "102": {"code": null}}})");
+    ASSERT_TRUE(s.bridge->hasActivity());
+    s.bridge->callVoid("SendYundoMessageToPlatform", 101, std::nullopt);
+    s.bridge->callVoid("SendYundoMessageToPlatform", 307, std::nullopt);
+    s.bridge->callVoid("SendYundoMessageToPlatform", 102, std::nullopt);
+    s.bridge->callVoid("SendYundoMessageToPlatform", 205, std::string("{}"));
+    EXPECT_TRUE(s.world.log().contains("[platform stand-in] SendYundoMessageToPlatform 101 null"));
+    EXPECT_TRUE(s.world.log().contains("[platform stand-in] SendYundoMessageToPlatform 205 \"{}\""));
+    EXPECT_TRUE(s.world.log().contains("[platform stand-in] simulated advertisement for request 205, 1 s"));
+
+    // Frames of 0.1 s: an answer due by the end of frame n arrives in frame n + 1.
+    s.tick(20);
+    using Got = std::vector<std::pair<std::int64_t, std::string>>;
+    EXPECT_EQ(s.inbox->got, (Got{{3, R"({"iMsgId":307,"iPararm1":0})"},
+                                 {6, R"({"iMsgId":101,"iPararm1":1})"},
+                                 {16, R"({"iMsgId":205,"iPararm1":1})"}}));
+}
+
+TEST(StandIn, GameTimeThatStandsStillHoldsTheAnswers) {
+    StandInWorld s(R"({"info": {}, "answers": {"default": {"delay": 0.3}}})");
+    s.bridge->callVoid("SendYundoMessageToPlatform", 201, std::nullopt);
+    s.world.setTimeScale(0);
+    s.tick(10);
+    EXPECT_TRUE(s.inbox->got.empty());
+    s.world.setTimeScale(1);
+    s.tick(5);
+    EXPECT_EQ(s.inbox->got.size(), 1u);
+}
+
+TEST(StandIn, GetInfoReturnsTheConfiguredText) {
+    StandInWorld s(R"({"info": "{broken"})");
+    EXPECT_EQ(s.bridge->callString("getInfo"), "{broken");
+    EXPECT_TRUE(s.world.log().contains("[platform stand-in] getInfo"));
+    EXPECT_EQ(s.bridge->callString("somethingElse"), "");
+    EXPECT_TRUE(s.world.log().contains("[platform stand-in] no such method: somethingElse"));
+}
+
+TEST(StandIn, DrivesAWholeHuaweiStartUpWithARetriedLogin) {
+    AppWorld app(std::nullopt);
+    auto& platform = engine::platformServices(app.world);
+    platform.setBridge(desktop::makeStandIn(app.world, engine::defaultContentRoot() / "platform/huawei_login_fails.json"));
+    app.store->setInt("IsAgree", 1);
+    app.startApp();
+    app.tick(120);
+    EXPECT_TRUE(app.active("pag_hwlogin"));
+    EXPECT_EQ(app.world.activeScene().name(), "Start");
+    EXPECT_TRUE(app.world.log().contains("安卓传来信息 游戏中心 : 1"));
+    // A retry fails the same way; the page comes back.
+    ASSERT_TRUE(app.click("BtnEnter"));
+    app.tick(30);
+    EXPECT_TRUE(app.active("pag_hwlogin"));
+    EXPECT_EQ(app.world.log().count("SendYundoMessageToPlatform in yundo:307"), 2);
+}
+
+TEST(StandIn, DrivesAVivoStartUpToTheMenu) {
+    AppWorld app(std::nullopt);
+    engine::platformServices(app.world)
+        .setBridge(desktop::makeStandIn(app.world, engine::defaultContentRoot() / "platform/vivo_public.json"));
+    app.startApp();
+    ASSERT_TRUE(app.click("btn_ok"));
+    // 0.5 s for each answer, 2 s for the splash advertisement which is not waited for.
+    EXPECT_TRUE(app.runUntilScene("my001", 120));
+    EXPECT_TRUE(app.world.log().contains("[platform stand-in] simulated advertisement for request 206, 2 s"));
+}
+
+}  // namespace
