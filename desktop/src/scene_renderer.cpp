@@ -51,7 +51,8 @@ void main() {
     if (uLit == 0) { fragColor = base; return; }
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uLightDirection), 0.0);
-    fragColor = vec4(base.rgb * (uAmbient + uLightColor * diffuse), base.a);
+    // Kept below full brightness so light floors still show what is drawn over them.
+    fragColor = vec4(base.rgb * (uAmbient + uLightColor * diffuse * 0.7), base.a);
 }
 )";
 
@@ -275,7 +276,7 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUniform3f(uLightDirection_, lightDir.x, lightDir.y, lightDir.z);
     glUniform3f(uLightColor_, lightColor.r, lightColor.g, lightColor.b);
-    glUniform3f(uAmbient_, 0.35f, 0.35f, 0.4f);
+    glUniform3f(uAmbient_, 0.25f, 0.25f, 0.3f);
 
     for (engine::Camera* cam : engine::Camera::allCameras(world)) {
         const engine::Rect px = cam->pixelRect();

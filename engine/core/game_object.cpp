@@ -12,7 +12,41 @@ GameObject::GameObject(std::string name) : name_(std::move(name)), tag_("Untagge
     components_.push_back(std::move(t));
 }
 
+struct GameObject::HandlerCache {
+    struct Entry {
+        std::uint32_t message;
+        ValueKind kind;
+        std::uint32_t first;
+        std::uint32_t count;
+    };
+    std::vector<Entry> entries;
+    std::vector<MessageHandler> handlers;
+};
+
 GameObject::~GameObject() = default;
+
+void GameObject::forgetHandlers() { handlerCache_.reset(); }
+
+std::span<const MessageHandler> GameObject::handlersFor(Name message, ValueKind kind) const {
+    if (!handlerCache_) handlerCache_ = std::make_unique<HandlerCache>();
+    HandlerCache& cache = *handlerCache_;
+    for (const HandlerCache::Entry& e : cache.entries) {
+        if (e.message == message.id() && e.kind == kind) return {cache.handlers.data() + e.first, e.count};
+    }
+    // Objects hear few kinds of message; one that hears many starts over rather than grow without bound.
+    if (cache.entries.size() >= 32) {
+        cache.entries.clear();
+        cache.handlers.clear();
+    }
+    const auto first = static_cast<std::uint32_t>(cache.handlers.size());
+    for (const auto& c : components_) {
+        if (c->isDestroyed()) continue;
+        if (const OperationInfo* op = c->type().operation(message, kind)) cache.handlers.push_back({c.get(), op});
+    }
+    const auto count = static_cast<std::uint32_t>(cache.handlers.size()) - first;
+    cache.entries.push_back({message.id(), kind, first, count});
+    return {cache.handlers.data() + first, count};
+}
 
 void GameObject::setTag(std::string_view tag) {
     const Name old = tag_;
@@ -57,6 +91,7 @@ Component* GameObject::attach(std::unique_ptr<Component> component, const TypeIn
     c->gameObject_ = this;
     c->type_ = &type;
     components_.push_back(std::move(component));
+    forgetHandlers();
     if (world_) world_->componentAdded(*c);
     return c;
 }

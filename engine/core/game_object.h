@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,12 @@ enum HideFlags : int {
     DontSaveInBuild = 16,
     DontUnloadUnusedAsset = 32,
     HideAndDontSave = 61,
+};
+
+// A component that answers a message, and the operation that does.
+struct MessageHandler {
+    Component* component;
+    const OperationInfo* operation;
 };
 
 // A node of the scene: name, tag, layer, active flag and its components, the Transform first.
@@ -78,9 +85,15 @@ public:
     // Adds an already made component (the content loader and cloning use this).
     Component* attach(std::unique_ptr<Component> component, const TypeInfo& type);
 
+    // The components that answer `message` with an argument of `kind`, in component order. Kept per
+    // object after the first look-up, so repeated messages do not search every component's type.
+    std::span<const MessageHandler> handlersFor(Name message, ValueKind kind) const;
+
 private:
     friend class World;
     friend class Transform;
+    struct HandlerCache;
+    void forgetHandlers();
 
     std::string name_;
     Name tag_;
@@ -95,6 +108,7 @@ private:
     int storageIndex_ = -1;  // place in the world's object storage
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable std::unique_ptr<HandlerCache> handlerCache_;
 };
 
 // ---- templates ------------------------------------------------------------------------------

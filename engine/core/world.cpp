@@ -488,6 +488,7 @@ void World::destroyComponentNow(Component& c) {
         graveyard_.push_back(std::move(*it));
         g.components_.erase(it);
     }
+    g.forgetHandlers();
 }
 
 void World::dontDestroyOnLoad(GameObject& g) {
@@ -617,10 +618,7 @@ template <class Objects>
 void gather(const Objects& objects, Name message, const Value& arg, HandlerBuffer& out) {
     for (GameObject* g : objects) {
         if (!g->activeInHierarchy() || g->isDestroyed()) continue;
-        for (const auto& c : g->components()) {
-            if (c->isDestroyed()) continue;
-            if (const OperationInfo* op = c->type().operation(message, arg)) out.push({c.get(), op});
-        }
+        for (const MessageHandler& h : g->handlersFor(message, arg.kind())) out.push({h.component, h.operation});
     }
 }
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/levels/my_game_setup.h"
 #include "game/levels/player_parts.h"
 #include "game/levels/spawn_point.h"
+#include "game/player/register.h"
 
 namespace {
 
@@ -48,10 +49,7 @@ void registerLevelsTypes() {
         registerModes<MyPrGameSetup::GameMode>("MyPrGameSetup.GameMode");
         registerStages<MyPrGameSetup::GameStage>("MyPrGameSetup.GameStage");
 
-        engine::registerType<PrTopDownCamera>("PrTopDownCamera");
-        engine::registerType<PrTopDownMutiplayerCam>("PrTopDownMutiplayerCam");
-        engine::registerType<PrTopDownCharController>("PrTopDownCharController");
-        engine::registerType<PrTopDownCharInventory>("PrTopDownCharInventory");
+        registerPlayerTypes();
         engine::registerType<PrObjectivesManager>("PrObjectivesManager");
         engine::registerType<PrPickupObject>("PrPickupObject");
         engine::registerType<PrItemsSpawner>("PrItemsSpawner");
