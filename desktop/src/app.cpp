@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -48,7 +49,30 @@ bool readScript(const std::string& file, std::vector<ScriptCommand>& out) {
     return true;
 }
 
-// Everything drawn for one frame: the cameras, then the canvases.
+// The close button of a simulated advertisement, in window pixels from the top left.
+struct CloseButton {
+    float x0, y0, x1, y1;
+    static CloseButton at(int width) {
+        return {static_cast<float>(width) - 200, 30, static_cast<float>(width) - 40, 84};
+    }
+    bool contains(float x, float y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+// A simulated advertisement covers the whole window until it ends or its close button is pressed.
+void drawAdvertisement(ImDrawList& list, ImFont* font, const ShownAdvertisement& ad, int width, int height) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    list.AddRectFilled(ImVec2(0, 0), ImVec2(w, h), IM_COL32(12, 14, 20, 245));
+    list.AddRectFilled(ImVec2(w * 0.2f, h * 0.3f), ImVec2(w * 0.8f, h * 0.7f), IM_COL32(40, 90, 170, 255), 12);
+    const std::string title = "广告 Advertisement  #" + std::to_string(ad.msgId);
+    list.AddText(font, 44, ImVec2(w * 0.2f + 40, h * 0.3f + 40), IM_COL32(255, 255, 255, 255), title.c_str());
+    const std::string left = std::to_string(static_cast<int>(std::ceil(ad.secondsLeft))) + " s";
+    list.AddText(font, 32, ImVec2(w * 0.2f + 40, h * 0.3f + 110), IM_COL32(220, 230, 255, 255), left.c_str());
+    const CloseButton b = CloseButton::at(width);
+    list.AddRectFilled(ImVec2(b.x0, b.y0), ImVec2(b.x1, b.y1), IM_COL32(200, 60, 60, 255), 8);
+    list.AddText(font, 28, ImVec2(b.x0 + 22, b.y0 + 12), IM_COL32(255, 255, 255, 255), "关闭 Close");
+}
+
+// Everything drawn for one frame: the cameras, the canvases, then any advertisement over them.
 struct Graphics {
     Window window;
     SceneRenderer scene;
@@ -62,7 +86,10 @@ struct Graphics {
     void draw(engine::World& world) {
         const int w = window.width(), h = window.height();
         scene.draw(world, w, h);
-        ui.draw(world, w, h);
+        const auto ad = shownAdvertisement(world);
+        ui.draw(world, w, h, [&](ImDrawList& list) {
+            if (ad) drawAdvertisement(list, ui.font(), *ad, w, h);
+        });
     }
 };
 
@@ -184,6 +211,14 @@ int runGame(const Options& opts) {
         if (gfx) {
             open = gfx->window.pollEvents([&](const SDL_Event& e) {
                 gfx->ui.processEvent(e);
+                if (shownAdvertisement(world)) {
+                    // The advertisement has the screen: only its close button answers.
+                    if (e.type == SDL_MOUSEBUTTONDOWN && CloseButton::at(gfx->window.width())
+                                                             .contains(static_cast<float>(e.button.x),
+                                                                       static_cast<float>(e.button.y)))
+                        closeAdvertisement(world);
+                    return;
+                }
                 gfx->input.handle(e, input, gfx->window.height());
                 if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     world.setScreenSize(gfx->window.width(), gfx->window.height());

@@ -60,10 +60,29 @@ struct Pending {
     int code;
 };
 
-// What the bridge and its clock share: the requests waiting for their answer.
+// An advertisement on screen or waiting its turn; its answer goes out when it closes.
+struct Advertisement {
+    int msgId;
+    double endsAt;
+    StandInAnswer answer;
+};
+
+// What the bridge and its clock share: the requests waiting for their answer and the
+// advertisements shown one after another.
 struct StandInState {
     StandInConfig config;
     std::vector<Pending> pending;
+    std::vector<Advertisement> ads;
+
+    // Watched to the end: the configured answer; closed early: 0, the code for "not watched".
+    void close(double now, bool watched) {
+        const Advertisement ad = ads.front();
+        ads.erase(ads.begin());
+        const double shift = now - ad.endsAt;  // the ones waiting move up when this ends early
+        for (Advertisement& next : ads) next.endsAt += shift;
+        const std::optional<int> code = watched ? ad.answer.code : std::optional<int>(0);
+        if (code) pending.push_back({now + ad.answer.delay, ad.msgId, *code});
+    }
 };
 
 // Posts the answers whose time has come, at the end of each frame, so they arrive in the next one.
@@ -74,6 +93,7 @@ public:
     void endFrame() override {
         if (!state) return;
         const double now = world().time().time;
+        while (!state->ads.empty() && state->ads.front().endsAt <= now) state->close(state->ads.front().endsAt, true);
         std::vector<Pending> due;
         std::erase_if(state->pending, [&](const Pending& p) {
             if (p.due > now) return false;
@@ -105,16 +125,18 @@ public:
             return;
         }
         const StandInAnswer& answer = state_->config.answerFor(arg);
-        double wait = answer.delay;
+        const double now = world_.time().time;
         if (isAdvertisement(arg)) {
             std::ostringstream line;
             line << "[platform stand-in] simulated advertisement for request " << arg << ", "
                  << state_->config.adSeconds << " s";
             world_.log().info(line.str());
-            wait += state_->config.adSeconds;
+            const double start = state_->ads.empty() ? now : state_->ads.back().endsAt;
+            state_->ads.push_back({arg, start + state_->config.adSeconds, answer});
+            return;
         }
         if (!answer.code) return;
-        state_->pending.push_back({world_.time().time + wait, arg, *answer.code});
+        state_->pending.push_back({now + answer.delay, arg, *answer.code});
     }
 
     std::string callString(const std::string& method) override {
@@ -189,6 +211,24 @@ const StandInAnswer& StandInConfig::answerFor(int msgId) const {
 std::unique_ptr<engine::JavaBridge> makeStandIn(engine::World& world, const std::filesystem::path& config) {
     if (config == "none") return std::make_unique<engine::NoJavaBridge>();
     return makeStandIn(world, StandInConfig::load(config));
+}
+
+std::optional<ShownAdvertisement> shownAdvertisement(engine::World& world) {
+    const StandInClock* clock = world.findService<StandInClock>();
+    if (!clock || !clock->state || clock->state->ads.empty()) return std::nullopt;
+    const Advertisement& ad = clock->state->ads.front();
+    const double now = world.time().time;
+    const double started = ad.endsAt - clock->state->config.adSeconds;
+    if (started > now) return std::nullopt;
+    return ShownAdvertisement{ad.msgId, std::max(0.0, ad.endsAt - now)};
+}
+
+bool closeAdvertisement(engine::World& world) {
+    if (!shownAdvertisement(world)) return false;
+    StandInClock& clock = world.service<StandInClock>();
+    world.log().info("[platform stand-in] advertisement closed before its end");
+    clock.state->close(world.time().time, false);
+    return true;
 }
 
 std::unique_ptr<engine::JavaBridge> makeStandIn(engine::World& world, StandInConfig config) {

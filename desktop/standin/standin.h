@@ -49,8 +49,20 @@ struct StandInConfig {
 // It logs every call it receives. A request is answered {"iMsgId": n, "iPararm1": code} to the
 // object "YundoGameObject4Platform" once its delay of game time has passed; a request for a rewarded
 // video, an interstitial or a splash advertisement first shows a simulated advertisement (a log
-// line until the desktop draws one) for adSeconds, and its delay counts from when that ends.
+// line, and a full-screen overlay in the desktop window) for adSeconds, and its delay counts from when
+// that ends.
 std::unique_ptr<engine::JavaBridge> makeStandIn(engine::World& world, const std::filesystem::path& config);
 std::unique_ptr<engine::JavaBridge> makeStandIn(engine::World& world, StandInConfig config);
+
+// The simulated advertisement on screen, if any: the request that asked for it and the seconds left.
+// Advertisements asked for while one shows wait their turn.
+struct ShownAdvertisement {
+    int msgId;
+    double secondsLeft;
+};
+std::optional<ShownAdvertisement> shownAdvertisement(engine::World& world);
+// Closes the advertisement on screen before its end: it counts as not watched (code 0). False when
+// none shows.
+bool closeAdvertisement(engine::World& world);
 
 }  // namespace desktop

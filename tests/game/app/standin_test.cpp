@@ -132,6 +132,30 @@ TEST(StandIn, AnswersEachRequestAfterItsDelayOfGameTime) {
                                  {16, R"({"iMsgId":205,"iPararm1":1})"}}));
 }
 
+TEST(StandIn, AdvertisementsShowInTurnAndClosingOneEarlyAnswersNotWatched) {
+    StandInWorld s(R"({"info": {}, "adSeconds": 2, "answers": {"default": {"code": 1, "delay": 0}}})");
+    EXPECT_FALSE(desktop::shownAdvertisement(s.world));
+    EXPECT_FALSE(desktop::closeAdvertisement(s.world));
+    s.bridge->callVoid("SendYundoMessageToPlatform", 205, std::nullopt);  // rewarded video
+    s.bridge->callVoid("SendYundoMessageToPlatform", 104, std::nullopt);  // interstitial, waits its turn
+    s.tick(5);
+    auto shown = desktop::shownAdvertisement(s.world);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->msgId, 205);
+    EXPECT_NEAR(shown->secondsLeft, 1.5, 1e-3);
+    EXPECT_TRUE(desktop::closeAdvertisement(s.world));
+    s.tick(2);  // posted at the end of the next frame, received in the one after
+    using Got = std::vector<std::pair<std::int64_t, std::string>>;
+    EXPECT_EQ(s.inbox->got, (Got{{7, R"({"iMsgId":205,"iPararm1":0})"}}));
+    shown = desktop::shownAdvertisement(s.world);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->msgId, 104);
+    EXPECT_NEAR(shown->secondsLeft, 1.8, 1e-3);  // its full time, from when the first one closed
+    s.tick(20);
+    EXPECT_EQ(s.inbox->got.back().second, R"({"iMsgId":104,"iPararm1":1})");
+    EXPECT_FALSE(desktop::shownAdvertisement(s.world));
+}
+
 TEST(StandIn, GameTimeThatStandsStillHoldsTheAnswers) {
     StandInWorld s(R"({"info": {}, "answers": {"default": {"delay": 0.3}}})");
     s.bridge->callVoid("SendYundoMessageToPlatform", 201, std::nullopt);
