@@ -205,6 +205,8 @@ int runGame(const Options& opts) {
     const long maxFrames = opts.frames ? *opts.frames
                                        : static_cast<long>((opts.seconds ? *opts.seconds : 5.0) / opts.fixedDt + 0.5);
     Uint64 last = SDL_GetPerformanceCounter();
+    Uint64 simulationTicks = 0, drawingTicks = 0;
+    long framesRun = 0;
     bool open = true;
     for (long frame = 0; open && (!limited || frame < maxFrames) && !world.quitRequested(); ++frame) {
         float dt = opts.fixedDt;
@@ -229,15 +231,26 @@ int runGame(const Options& opts) {
                 last = now;
             }
         }
+        const Uint64 t0 = SDL_GetPerformanceCounter();
         world.tick(dt);
         runner.runDue();
+        const Uint64 t1 = SDL_GetPerformanceCounter();
         if (gfx && !opts.headless) {
             gfx->draw(world);
             gfx->window.swap();
         }
+        simulationTicks += t1 - t0;
+        drawingTicks += SDL_GetPerformanceCounter() - t1;
+        ++framesRun;
         if (runner.quitRequested() || (scripted && !limited && runner.done())) break;
     }
 
+    if (opts.stats && framesRun > 0) {
+        const double perFrame = 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency()) / static_cast<double>(framesRun);
+        std::cout << "frames " << framesRun << ", simulation " << static_cast<double>(simulationTicks) * perFrame
+                  << " ms/frame, drawing " << static_cast<double>(drawingTicks) * perFrame << " ms/frame, objects "
+                  << world.objectCount() << "\n";
+    }
     int status = 0;
     if (!opts.screenshotFile.empty()) {
         std::string why;

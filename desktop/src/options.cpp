@@ -23,7 +23,7 @@ double toNumber(const std::string& option, const std::string& text) {
 const char* usage() {
     return "usage: outpost [--headless] [--scene NAME|INDEX] [--frames N | --seconds S] [--fixed-dt S]\n"
            "               [--seed N] [--log-file FILE] [--content DIR] [--script FILE] [--screenshot FILE]\n"
-           "               [--data-dir DIR] [--platform FILE|none] [--remote-switch-url URL] [--ca-file FILE]\n";
+           "               [--data-dir DIR] [--platform FILE|none] [--remote-switch-url URL] [--ca-file FILE] [--stats]\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -69,6 +69,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.remoteSwitchUrl = value();
         } else if (a == "--ca-file") {
             o.caFile = value();
+        } else if (a == "--stats") {
+            o.stats = true;
         } else if (a == "--content") {
             o.contentDir = value();
         } else if (a == "--help" || a == "-h") {

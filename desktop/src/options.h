@@ -24,6 +24,7 @@ struct Options {
     std::string platform;          // the Java-side stand-in's config, or "none"; empty: the default config
     std::string remoteSwitchUrl;
     std::string caFile;
+    bool stats = false;            // print where the frame time went
     bool help = false;
 };
 
