@@ -499,7 +499,7 @@ void Content::install(std::filesystem::path root) {
 SceneContent Content::buildScene(const SceneEntry& entry) {
     const std::filesystem::path file = root_ / entry.path;
     SceneContent c = buildSceneFromText(file.string(), readFile(file));
-    if (c.name.empty()) c.name = entry.name;
+    c.name = entry.name;  // the build list names the scene it loads
     return c;
 }
 

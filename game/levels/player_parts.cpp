@@ -22,6 +22,4 @@ void PrItemsSpawner::reflect(engine::TypeBuilder<PrItemsSpawner>& t) {
     t.field("weaponNames", &PrItemsSpawner::weaponNames);
 }
 
-void PrWeapon::reflect(engine::TypeBuilder<PrWeapon>& t) { t.field("WeaponName", &PrWeapon::WeaponName); }
-
 void PrEnemySpawner::reflect(engine::TypeBuilder<PrEnemySpawner>&) {}

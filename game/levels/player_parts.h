@@ -1,9 +1,9 @@
 #pragma once
 
-// What the game setup uses of the objectives, pickups, item spawners, weapons and enemy spawners:
+// What the game setup uses of the objectives, pickups, item spawners and enemy spawners:
 // the fields it sets or reads and the operations it calls, under their own names. Each class holds
-// only that much here; its full behaviour lives with its own subsystem. Characters and cameras are
-// the player subsystem's own classes.
+// only that much here; its full behaviour lives with its own subsystem. Characters, cameras and
+// weapons are their subsystems' own classes.
 
 #include <string>
 #include <vector>
@@ -13,6 +13,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/reflect.h"
 #include "engine/math/vector2.h"
+#include "game/combat/weapon.h"
 #include "game/data/settings.h"
 #include "game/player/char_controller.h"
 #include "game/player/inventory_fields.h"
@@ -45,13 +46,6 @@ struct PrItemsSpawner : engine::Component {
     std::vector<std::string> weaponNames;
 
     static void reflect(engine::TypeBuilder<PrItemsSpawner>& t);
-};
-
-// A weapon; the game setup collects the names of all of them.
-struct PrWeapon : engine::Component {
-    std::string WeaponName = "Rifle";
-
-    static void reflect(engine::TypeBuilder<PrWeapon>& t);
 };
 
 // Creates enemies; survival play spawns its waves through these.

@@ -10,6 +10,7 @@
 #include "game/levels/my_game_setup.h"
 #include "game/levels/player_parts.h"
 #include "game/levels/spawn_point.h"
+#include "game/combat/register.h"
 #include "game/player/register.h"
 
 namespace {
@@ -53,7 +54,7 @@ void registerLevelsTypes() {
         engine::registerType<PrObjectivesManager>("PrObjectivesManager");
         engine::registerType<PrPickupObject>("PrPickupObject");
         engine::registerType<PrItemsSpawner>("PrItemsSpawner");
-        engine::registerType<PrWeapon>("PrWeapon");
+        registerCombatTypes();
         engine::registerType<PrEnemySpawner>("PrEnemySpawner");
 
         engine::registerType<PrGameSetup>("PrGameSetup");

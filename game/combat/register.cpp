@@ -1,0 +1,24 @@
+#include "game/combat/register.h"
+
+#include "engine/core/reflect.h"
+#include "game/combat/bullet.h"
+#include "game/combat/laser_beam.h"
+#include "game/combat/target_dummy.h"
+#include "game/combat/weapon.h"
+
+void registerCombatTypes() {
+    static const bool once = [] {
+        engine::registerEnum<WT>("WT", {{"Pistol", WT::Pistol},
+                                        {"Rifle", WT::Rifle},
+                                        {"Minigun", WT::Minigun},
+                                        {"RocketLauncher", WT::RocketLauncher},
+                                        {"Melee", WT::Melee},
+                                        {"Laser", WT::Laser}});
+        engine::registerType<PrBullet>("PrBullet");
+        engine::registerType<PrWeaponLaserBeam>("PrWeaponLaserBeam");
+        engine::registerType<PrWeapon>("PrWeapon");
+        engine::registerType<TargetDummy>("TargetDummy");
+        return true;
+    }();
+    (void)once;
+}

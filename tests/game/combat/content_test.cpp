@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "combat_fixture.h"
+#include "engine/content/content.h"
+#include "engine/render/material.h"
+#include "game/data/register.h"
+#include "game/data/settings.h"
+
+namespace combat_test {
+namespace {
+
+class CombatContentTest : public CombatTest {
+protected:
+    CombatContentTest() { registerDataTypes(); }
+
+    engine::Content& content = engine::installContent(world);
+};
+
+TEST_F(CombatContentTest, EveryCombatTemplateLoads) {
+    int loaded = 0;
+    for (const char* dir : {"weapons", "projectiles", "fx", "props"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(content.root() / "templates" / dir)) {
+            const std::string path = std::string(dir) + "/" + entry.path().stem().string();
+            SCOPED_TRACE(path);
+            EXPECT_NO_THROW(content.loadTemplate(path));
+            ++loaded;
+        }
+    }
+    EXPECT_GE(loaded, 10 + 7 + 7 + 1);
+}
+
+TEST_F(CombatContentTest, WeaponListHoldsTheNineMenuWeaponsInOrder) {
+    auto& list = content.asset<PrWeaponList>("settings/weapon_list");
+    struct Expected {
+        const char* name;
+        WT type;
+    };
+    const std::vector<Expected> expected = {
+        {"Pistol", WT::Pistol},      {"Rifle", WT::Rifle},       {"Shotgun", WT::Rifle},
+        {"MissileGun", WT::RocketLauncher}, {"Knife", WT::Melee}, {"LaserGun", WT::Laser},
+        {"FlameGun", WT::Rifle},     {"FreezeGun", WT::Rifle},   {"PoisonGun", WT::Pistol},
+    };
+    ASSERT_EQ(list.weapons.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const PrWeapon* w = list.weapons[i]->getComponent<PrWeapon>();
+        ASSERT_NE(w, nullptr) << i;
+        EXPECT_EQ(w->WeaponName, expected[i].name);
+        EXPECT_EQ(w->Type, expected[i].type) << expected[i].name;
+    }
+    const auto* flame = list.weapons[6]->getComponent<PrWeapon>();
+    const auto* freeze = list.weapons[7]->getComponent<PrWeapon>();
+    EXPECT_GT(flame->tempModFactor, 0.0f);
+    EXPECT_LT(freeze->tempModFactor, 0.0f);
+    const auto* shotgun = list.weapons[2]->getComponent<PrWeapon>();
+    EXPECT_GT(shotgun->BulletsPerShoot, 1);
+    EXPECT_GT(shotgun->radialAngleDirection, 0.0f);
+    const auto* rocket = list.weapons[3]->getComponent<PrWeapon>()->BulletPrefab->getComponent<PrBullet>();
+    EXPECT_TRUE(rocket->RadialDamage);
+}
+
+// Every weapon of the list, held by a player on the range, hurts the dummy in front of it.
+TEST_F(CombatContentTest, EachMenuWeaponShootsUpARangeDummy) {
+    auto& list = content.asset<PrWeaponList>("settings/weapon_list");
+    for (const auto& weaponTemplate : list.weapons) {
+        const PrWeapon& config = *weaponTemplate->getComponent<PrWeapon>();
+        SCOPED_TRACE(config.WeaponName);
+        engine::World range;
+        range.addScene(engine::installContent(range).buildScene({"range", "scenes/range.json"}));
+        range.tick(kDt);
+        engine::GameObject* dummyObject = range.find("Dummy3");
+        ASSERT_NE(dummyObject, nullptr);
+        auto* dummy = dummyObject->getComponent<TargetDummy>();
+
+        const bool melee = config.Type == WT::Melee;
+        engine::GameObject& p = range.createObject("Shooter");
+        p.setTag("Player");
+        p.addComponent<StandInInventory>();
+        p.transform().setPosition({0, 0, melee ? 13.0f : 10.0f});
+        engine::GameObject& hand = range.createObject("Hand");
+        hand.transform().setParent(&p.transform());
+        hand.transform().setLocalPosition({0, 1.2f, 0});
+        hand.addComponent<engine::AudioSource>();
+        engine::GameObject& aim = range.createObject("Aim");
+        aim.transform().setPosition({0, 1, 14});
+        engine::GameObject& held = range.instantiate(*weaponTemplate, engine::InstantiateOptions{.parent = &hand.transform(),
+                                                                                               .worldPositionStays = false});
+        auto* weapon = held.getComponent<PrWeapon>();
+        weapon->Player = &p;
+        weapon->ShootTarget = &aim.transform();
+        range.tick(kDt);
+
+        if (melee) weapon->AttackMelee();
+        else weapon->Shoot();
+        range.run(60, kDt);
+        EXPECT_GT(dummy->damageTaken, 0);
+        ASSERT_FALSE(dummy->received.empty());
+        EXPECT_EQ(dummy->received.front(), "PlayerTeam");
+        EXPECT_EQ(dummy->lastAttackerTeam, 0);
+        if (config.tempModFactor > 0) {
+            EXPECT_GT(dummy->temperature, 1.0f);
+        } else if (config.tempModFactor < 0) {
+            EXPECT_LT(dummy->temperature, 1.0f);
+        }
+        EXPECT_EQ(range.log().count(engine::LogLevel::Error), 0);
+    }
+}
+
+TEST_F(CombatContentTest, DummyShowsItsHealthFlashesAndStandsUpAgain) {
+    engine::GameObject& d = world.instantiate(content.loadTemplate("props/dummy"));
+    world.tick(kDt);
+    auto* dummy = d.getComponent<TargetDummy>();
+    auto* body = dummy->flashRenderer.get();
+    ASSERT_NE(body, nullptr);
+    const engine::Color normal = body->material().getColor(engine::Material::kMainColor);
+    d.sendMessage(engine::Name("ApplyDamage"), 30);
+    EXPECT_EQ(dummy->healthText->text, "70 / 100");
+    EXPECT_EQ(body->material().getColor(engine::Material::kMainColor), dummy->flashColor);
+    world.run(10, kDt);
+    EXPECT_EQ(body->material().getColor(engine::Material::kMainColor), normal);
+    d.sendMessage(engine::Name("ApplyDamageNoVFX"), 500);
+    EXPECT_TRUE(dummy->isDead);
+    EXPECT_EQ(dummy->healthText->text, "0 / 100");
+    world.run(151, kDt);
+    EXPECT_FALSE(dummy->isDead);
+    EXPECT_EQ(dummy->health, 100);
+    EXPECT_EQ(dummy->damageTaken, 530);
+}
+
+TEST_F(CombatContentTest, RangeSceneLoadsCleanly) {
+    world.addScene(content.buildScene({"range", "scenes/range.json"}));
+    world.run(5, kDt);
+    int dummies = 0;
+    world.forEachObject([&](engine::GameObject& g) { dummies += g.getComponent<TargetDummy>() != nullptr; });
+    EXPECT_EQ(dummies, 5);
+    EXPECT_EQ(count("Rifle_Bullets"), 1);
+    EXPECT_EQ(count("LaserGun_Beams"), 1);
+    EXPECT_EQ(world.log().count(engine::LogLevel::Error), 0);
+}
+
+}  // namespace
+}  // namespace combat_test
