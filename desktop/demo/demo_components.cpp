@@ -1,5 +1,7 @@
 #include "desktop/demo/demo_components.h"
 
+#include "desktop/demo/sandbox_gunner.h"
+
 #include <cmath>
 
 namespace demo {
@@ -54,6 +56,8 @@ void registerDemoTypes() {
     engine::registerType<DemoSpawner>("DemoSpawner");
     engine::registerType<DemoMortal>("DemoMortal");
     engine::registerType<DemoSpinner>("DemoSpinner");
+    engine::registerType<SandboxGunner>("SandboxGunner");
+    engine::registerType<SandboxEars>("SandboxEars");
 }
 
 }  // namespace demo

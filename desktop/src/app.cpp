@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "desktop/src/keyboard_stick.h"
 #include "desktop/src/register_all.h"
 #include "desktop/src/scene_renderer.h"
 #include "desktop/src/script.h"
@@ -206,6 +207,7 @@ int runGame(const Options& opts) {
                                        : static_cast<long>((opts.seconds ? *opts.seconds : 5.0) / opts.fixedDt + 0.5);
     Uint64 last = SDL_GetPerformanceCounter();
     Uint64 simulationTicks = 0, drawingTicks = 0;
+    KeyboardStick stick;
     long framesRun = 0;
     bool open = true;
     for (long frame = 0; open && (!limited || frame < maxFrames) && !world.quitRequested(); ++frame) {
@@ -234,6 +236,7 @@ int runGame(const Options& opts) {
         const Uint64 t0 = SDL_GetPerformanceCounter();
         world.tick(dt);
         runner.runDue();
+        stick.update(world);
         const Uint64 t1 = SDL_GetPerformanceCounter();
         if (gfx && !opts.headless) {
             gfx->draw(world);

@@ -1,0 +1,27 @@
+#include "desktop/src/keyboard_stick.h"
+
+#include "engine/input/input_system.h"
+#include "engine/ui/layout.h"
+
+namespace desktop {
+
+void KeyboardStick::update(engine::World& world) {
+    auto* input = world.findService<engine::InputSystem>();
+    if (!input || !input->hasInput("Horizontal") || !input->hasInput("Vertical")) return;
+    const engine::Vector2 axes{input->getAxisRaw("Horizontal"), input->getAxisRaw("Vertical")};
+    engine::GameObject* area = world.find("joystickArea");
+    auto* rect = area ? area->getComponent<engine::RectTransform>() : nullptr;
+    const bool held = axes.sqrMagnitude() > 1e-4f;
+    if (!rect || !held) {
+        if (down_) input->pointerUp(kFinger, input->mousePosition());
+        down_ = false;
+        return;
+    }
+    const engine::Rect r = rect->screenRect();
+    const engine::Vector2 centre{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    if (!down_) input->pointerDown(kFinger, centre);
+    down_ = true;
+    input->pointerMove(kFinger, centre + axes.normalized() * (r.width * 0.4f));
+}
+
+}  // namespace desktop

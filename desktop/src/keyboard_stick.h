@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/core/world.h"
+
+namespace desktop {
+
+// Lets the keyboard (or a pad's left stick) steer through the on-screen joystick: while the
+// "Horizontal"/"Vertical" axes are held it presses a finger of its own on "joystickArea" and drags it
+// that way, as a thumb would, so the character hears the same joystick as on the phone.
+class KeyboardStick {
+public:
+    static constexpr int kFinger = 4242;
+
+    // Call after each frame: the drag reaches the joystick in the next one.
+    void update(engine::World& world);
+
+private:
+    bool down_ = false;
+};
+
+}  // namespace desktop
