@@ -10,7 +10,12 @@
 #include "engine/content/content.h"
 #include "engine/input/input_system.h"
 #include "engine/platform/platform_services.h"
+#include "engine/ui/ui_system.h"
 #include "game/combat/target_dummy.h"
+#include "game/data/player_info.h"
+#include "game/player/char_controller.h"
+#include "game/player/inventory_fields.h"
+#include "game/player/top_down_camera.h"
 
 namespace {
 
@@ -22,18 +27,81 @@ protected:
         engine::platformServices(world).setBridge(desktop::makeStandIn(world, std::filesystem::path("none")));
         input.loadMap(content.root() / "input.json");
         ASSERT_TRUE(world.loadSceneNow("Sandbox"));
-        step(10);
+        step(1);
+        controller = world.findObjectOfType<PrTopDownCharController>();
+        ASSERT_NE(controller, nullptr);
     }
+    void TearDown() override { PrPlayerInfo::resetStatics(); }
     void step(int frames) {
         for (int i = 0; i < frames; ++i) {
             world.tick(1.0f / 60);
             stick.update(world);
         }
     }
+    engine::Transform& soldier() const { return controller->transform(); }
+    float yaw() const { return soldier().eulerAngles().y; }
+
+    // The joystick base's centre in screen pixels (the HUD canvas is 1 pixel per unit at 1280 x 720).
+    static constexpr engine::Vector2 kStick{190, 190};
+    // Presses the stick at its centre, then holds it `offset` pixels away from there.
+    void holdStick(engine::Vector2 offset) {
+        input.pointerDown(1, kStick);
+        step(1);
+        input.pointerMove(1, kStick + offset);
+    }
+
     desktop::KeyboardStick stick;
     engine::World world;
     engine::InputSystem& input = world.service<engine::InputSystem>();
+    engine::UISystem& ui = world.service<engine::UISystem>();
+    PrTopDownCharController* controller = nullptr;
 };
+
+TEST_F(Sandbox, TheCharacterWalksRollsAndCrouchesUnderTheLowCeiling) {
+    EXPECT_EQ(world.log().count(engine::LogLevel::Error), 0);
+    EXPECT_EQ(world.log().count(engine::LogLevel::Warning), 0);
+    EXPECT_TRUE(controller->m_IsGrounded);
+
+    // Walk right towards the ceiling, crouched so as to fit under it.
+    ASSERT_TRUE(ui.clickButton("CrouchButton"));
+    holdStick({80, 0});
+    for (int i = 0; i < 300 && soldier().position().x < 7; ++i) step(1);
+    EXPECT_GE(soldier().position().x, 7);
+    EXPECT_NEAR(soldier().position().y, 0, 0.05f);
+    EXPECT_NEAR(yaw(), 90, 1);
+    input.pointerUp(1, kStick + engine::Vector2{80, 0});
+    step(20);
+
+    // Standing up under the ceiling is refused; out in the open it works.
+    ASSERT_TRUE(ui.clickButton("CrouchButton"));
+    step(5);
+    EXPECT_TRUE(controller->m_Crouching);
+    EXPECT_FLOAT_EQ(controller->m_Capsule->height(), 1.2f);
+    holdStick({-80, 0});
+    step(150);
+    EXPECT_LT(soldier().position().x, 4);
+    EXPECT_FALSE(controller->m_Crouching);
+    EXPECT_FLOAT_EQ(controller->m_Capsule->height(), 1.8f);
+
+    // A roll from the button uses stamina and ends by its animation event.
+    const float stamina = controller->Inventory->ActualStamina;
+    ASSERT_TRUE(ui.clickButton("RollButton"));
+    EXPECT_TRUE(controller->Rolling);
+    EXPECT_FLOAT_EQ(controller->Inventory->ActualStamina, stamina - controller->RollStaminaUse);
+    step(50);
+    EXPECT_FALSE(controller->Rolling);
+
+    // The follow camera kept up with all of it.
+    const engine::Vector3 rig = controller->CamScript->transform().position();
+    EXPECT_LT((rig - soldier().position()).magnitude(), 1.5f);
+}
+
+TEST_F(Sandbox, TheEnvironmentZoneRaisesTheCamera) {
+    EXPECT_EQ(controller->CamScript->TargetHeight, 0);
+    soldier().setPosition({-7, 0, -7});
+    step(3);
+    EXPECT_EQ(controller->CamScript->TargetHeight, 4);
+}
 
 TEST_F(Sandbox, HoldingFireShootsTheDummyAhead) {
     TargetDummy* ahead = world.find("Dummy2")->getComponentInChildren<TargetDummy>();
