@@ -1,5 +1,7 @@
 #include "engine/core/reflect.h"
 
+#include "engine/core/game_object.h"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -65,6 +67,23 @@ const TypeInfo* TypeRegistry::find(std::string_view name) const {
 void TypeRegistry::add(TypeInfo* info) {
     byName_[info->name] = info;
     ordered_.push_back(info);
+}
+
+Component* componentByTypeName(const GameObject& object, std::string_view typeName) {
+    const TypeInfo* type = TypeRegistry::instance().find(typeName);
+    return type ? object.getComponent(*type) : nullptr;
+}
+
+void* reflectedField(Component& c, std::string_view field, FieldKind kind) {
+    const FieldInfo* f = c.type().field(field);
+    if (!f || f->type->kind != kind) return nullptr;
+    return f->access(c.type().self(&c));
+}
+
+Object* reflectedReference(Component& c, std::string_view field) {
+    // Every reference field is a Ref<T>, whose untyped part holds the target.
+    auto* ref = static_cast<RefBase*>(reflectedField(c, field, FieldKind::Ref));
+    return ref ? ref->object() : nullptr;
 }
 
 std::string shortTypeName(const std::type_info& t) {

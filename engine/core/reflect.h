@@ -237,6 +237,21 @@ const TypeInfo* typeOf() {
 
 std::string shortTypeName(const std::type_info& t);
 
+// ---- access by registered names ---------------------------------------------------------------
+// For code that reaches a component of another subsystem without depending on its class.
+
+// The first live component on the object whose type is, or derives from, the type registered as
+// `typeName`; null when there is none or no such type is registered.
+Component* componentByTypeName(const GameObject& object, std::string_view typeName);
+// A reflected field of the component; null when its type has no field of that name and kind.
+void* reflectedField(Component& c, std::string_view field, FieldKind kind);
+template <class T>
+T* reflectedField(Component& c, std::string_view field) {
+    return static_cast<T*>(reflectedField(c, field, fieldTypeOf<T>()->kind));
+}
+// The object a reflected reference field holds; null when the field is missing or empty.
+Object* reflectedReference(Component& c, std::string_view field);
+
 // ---- builder --------------------------------------------------------------------------------
 
 template <class T>

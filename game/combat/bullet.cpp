@@ -116,7 +116,7 @@ void PrBullet::ResetPooling() {
             }
             // A pooling destroy timer that ran out deactivated it; the next flight needs it again.
             d->setActive(true);
-            if (engine::Component* timer = combat::componentNamed(*d, combat::kDestroyTimerType)) timer->setEnabled(false);
+            if (engine::Component* timer = engine::componentByTypeName(*d, combat::kDestroyTimerType)) timer->setEnabled(false);
         }
     }
     if (auto* trail = getComponentInChildren<engine::TrailRenderer>(true)) trail->clear();
@@ -140,7 +140,7 @@ void PrBullet::DestroyBullet(const engine::Vector3& HitNormal, const engine::Vec
     for (const auto& d : DetachOnDie) {
         if (!d) continue;
         d->transform().setParent(transform().parent(), true);
-        if (engine::Component* timer = combat::componentNamed(*d, combat::kDestroyTimerType)) {
+        if (engine::Component* timer = engine::componentByTypeName(*d, combat::kDestroyTimerType)) {
             combat::armDestroyTimer(*timer, true, 10.0f);
         }
     }

@@ -8,48 +8,15 @@ namespace combat {
 
 namespace {
 
-const engine::TypeInfo* registered(std::string_view typeName) {
-    return engine::TypeRegistry::instance().find(typeName);
-}
-
-void* fieldOf(engine::Component& c, std::string_view field, engine::FieldKind kind) {
-    const engine::FieldInfo* f = c.type().field(field);
-    if (!f || f->type->kind != kind) return nullptr;
-    return f->access(c.type().self(&c));
-}
-
 void setBool(engine::Component& c, std::string_view field, bool value) {
-    if (bool* f = boolField(c, field)) *f = value;
+    if (bool* f = engine::reflectedField<bool>(c, field)) *f = value;
 }
 
 }  // namespace
 
-engine::Component* componentNamed(const engine::GameObject& go, std::string_view typeName) {
-    const engine::TypeInfo* type = registered(typeName);
-    if (!type) return nullptr;
-    for (const auto& c : go.components()) {
-        if (!c->isDestroyed() && c->type().isA(*type)) return c.get();
-    }
-    return nullptr;
-}
-
-int* intField(engine::Component& c, std::string_view field) {
-    return static_cast<int*>(fieldOf(c, field, engine::FieldKind::Int));
-}
-
-bool* boolField(engine::Component& c, std::string_view field) {
-    return static_cast<bool*>(fieldOf(c, field, engine::FieldKind::Bool));
-}
-
-float* floatField(engine::Component& c, std::string_view field) {
-    return static_cast<float*>(fieldOf(c, field, engine::FieldKind::Float));
-}
 
 engine::GameObject* objectField(engine::Component& c, std::string_view field) {
-    const engine::FieldInfo* f = c.type().field(field);
-    if (!f || f->type->kind != engine::FieldKind::Ref || f->type->refType()) return nullptr;
-    auto* ref = static_cast<engine::Ref<engine::GameObject>*>(f->access(c.type().self(&c)));
-    return ref->get();
+    return dynamic_cast<engine::GameObject*>(engine::reflectedReference(c, field));
 }
 
 const std::string* enumFieldName(engine::Component& c, std::string_view field) {
@@ -61,21 +28,21 @@ const std::string* enumFieldName(engine::Component& c, std::string_view field) {
 }
 
 std::optional<int> teamOf(const engine::GameObject& go, std::string_view typeName) {
-    if (engine::Component* c = componentNamed(go, typeName)) {
-        if (int* team = intField(*c, "team")) return *team;
+    if (engine::Component* c = engine::componentByTypeName(go, typeName)) {
+        if (int* team = engine::reflectedField<int>(*c, "team")) return *team;
     }
     if (auto* dummy = go.getComponent<TargetDummy>()) return dummy->team;
     return std::nullopt;
 }
 
 engine::GameObject* damageEffectOf(const engine::GameObject& go, std::string_view typeName) {
-    engine::Component* c = componentNamed(go, typeName);
+    engine::Component* c = engine::componentByTypeName(go, typeName);
     if (!c) return nullptr;
     return objectField(*c, typeName == kInventoryType ? "DamageFX" : "damageVFX");
 }
 
 bool enemyAlive(const engine::GameObject& go) {
-    if (engine::Component* ai = componentNamed(go, kEnemyAIType)) {
+    if (engine::Component* ai = engine::componentByTypeName(go, kEnemyAIType)) {
         const std::string* state = enumFieldName(*ai, "actualState");
         return !state || *state != "Dead";
     }
@@ -84,8 +51,8 @@ bool enemyAlive(const engine::GameObject& go) {
 }
 
 bool playerAlive(const engine::GameObject& go) {
-    if (engine::Component* inventory = componentNamed(go, kInventoryType)) {
-        const bool* dead = boolField(*inventory, "isDead");
+    if (engine::Component* inventory = engine::componentByTypeName(go, kInventoryType)) {
+        const bool* dead = engine::reflectedField<bool>(*inventory, "isDead");
         return !dead || !*dead;
     }
     if (auto* dummy = go.getComponent<TargetDummy>()) return !dummy->isDead;
@@ -106,7 +73,7 @@ void animateLight(engine::GameObject& lightObject) {
 }
 
 engine::Component* addDestroyTimer(engine::GameObject& go, bool useObjectPooling, bool enabled, float destroyTime) {
-    const engine::TypeInfo* type = registered(kDestroyTimerType);
+    const engine::TypeInfo* type = engine::TypeRegistry::instance().find(kDestroyTimerType);
     if (!type) return nullptr;
     engine::Component* timer = go.addComponent(*type);
     setBool(*timer, "UseObjectPooling", useObjectPooling);
@@ -115,7 +82,7 @@ engine::Component* addDestroyTimer(engine::GameObject& go, bool useObjectPooling
 }
 
 void armDestroyTimer(engine::Component& timer, bool enabled, float destroyTime) {
-    if (float* f = floatField(timer, "DestroyTime")) *f = destroyTime;
+    if (float* f = engine::reflectedField<float>(timer, "DestroyTime")) *f = destroyTime;
     timer.setEnabled(enabled);
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/core/reflect.h"
 #include "engine/core/world.h"
 #include "game/player/top_down_camera.h"
 
@@ -19,13 +20,7 @@ inline constexpr std::string_view kEnemyAIType = "PrEnemyAI";
 inline constexpr std::string_view kDestroyableType = "PrDestroyableActor";
 inline constexpr std::string_view kDestroyTimerType = "PrDestroyTimer";
 
-// The first live component on `go` whose type is, or derives from, the type registered as `typeName`.
-engine::Component* componentNamed(const engine::GameObject& go, std::string_view typeName);
-
-// Reflected fields of a component by name; null when the type has no such field of that kind.
-int* intField(engine::Component& c, std::string_view field);
-bool* boolField(engine::Component& c, std::string_view field);
-float* floatField(engine::Component& c, std::string_view field);
+// The object a reflected reference field of a component holds; null when missing or empty.
 engine::GameObject* objectField(engine::Component& c, std::string_view field);
 // The member name of an enumeration field's current value, or null.
 const std::string* enumFieldName(engine::Component& c, std::string_view field);

@@ -430,7 +430,7 @@ void PrWeapon::AttackMelee() {
         for (engine::GameObject* go : world().findGameObjectsWithTag(tag)) {
             float d = 0;
             if (!inReach(*go, best, d)) continue;
-            const bool ai = combat::componentNamed(*go, combat::kEnemyAIType) != nullptr;
+            const bool ai = engine::componentByTypeName(*go, combat::kEnemyAIType) != nullptr;
             const bool alive = ai ? combat::enemyAlive(*go) : combat::playerAlive(*go);
             const std::optional<int> theirs = combat::teamOf(*go, ai ? combat::kEnemyAIType : combat::kInventoryType);
             if (alive && theirs && *theirs != team) {

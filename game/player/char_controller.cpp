@@ -24,7 +24,7 @@ constexpr const char* kJumpStates[] = {"Grounded", "Grounded_Unarmed", "Aiming",
 // The weapon component in slot `slot` of the inventory, if that slot holds one.
 engine::Component* weaponIn(const PrTopDownCharInventory& inventory, std::size_t slot) {
     if (slot >= inventory.Weapon.size() || !inventory.Weapon[slot]) return nullptr;
-    return player_links::componentNamed(*inventory.Weapon[slot], player_links::kWeaponType);
+    return engine::componentByTypeName(*inventory.Weapon[slot], player_links::kWeaponType);
 }
 
 }  // namespace
@@ -140,7 +140,7 @@ void PrTopDownCharController::OnBtnClickJump() {
     Rolling = true;
     if (Inventory->ActiveWeapon >= 0) {
         if (engine::Component* weapon = weaponIn(*Inventory, static_cast<std::size_t>(Inventory->ActiveWeapon))) {
-            if (engine::Renderer* laser = player_links::rendererField(*weapon, "LaserSight")) laser->setEnabled(false);
+            if (engine::Renderer* laser = dynamic_cast<engine::Renderer*>(engine::reflectedReference(*weapon, "LaserSight"))) laser->setEnabled(false);
             world().callOperation(*weapon, engine::Name("CancelReload"));
         }
     }
@@ -218,8 +218,8 @@ void PrTopDownCharController::writePlayerInfo(PrPlayerInfo& info) const {
     for (std::size_t i = 0; i < slots; ++i) {
         if (i < inventory.actualWeaponTypes.size()) info.weapons[i] = inventory.actualWeaponTypes[i];
         if (engine::Component* weapon = weaponIn(inventory, i)) {
-            if (const int* bullets = player_links::intField(*weapon, "ActualBullets")) info.weaponsAmmo[i] = *bullets;
-            if (const int* clips = player_links::intField(*weapon, "ActualClips")) info.weaponsClips[i] = *clips;
+            if (const int* bullets = engine::reflectedField<int>(*weapon, "ActualBullets")) info.weaponsAmmo[i] = *bullets;
+            if (const int* clips = engine::reflectedField<int>(*weapon, "ActualClips")) info.weaponsClips[i] = *clips;
         }
     }
 }

@@ -10,8 +10,8 @@ void PrTopDownCharInventory::DestroyHUD() {
     if (ActiveWeapon >= 0 && ActiveWeapon < static_cast<int>(Weapon.size())) {
         const engine::Ref<engine::GameObject>& slot = Weapon[static_cast<std::size_t>(ActiveWeapon)];
         if (slot) {
-            if (engine::Component* weapon = player_links::componentNamed(*slot, player_links::kWeaponType)) {
-                if (bool* updateHUD = player_links::boolField(*weapon, "updateHUD")) *updateHUD = false;
+            if (engine::Component* weapon = engine::componentByTypeName(*slot, player_links::kWeaponType)) {
+                if (bool* updateHUD = engine::reflectedField<bool>(*weapon, "updateHUD")) *updateHUD = false;
             }
         }
     }

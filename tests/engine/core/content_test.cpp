@@ -101,6 +101,22 @@ TEST_F(ContentTest, ASceneFileBuildsObjectsFieldsAndReferences) {
     EXPECT_EQ(s->camera.get(), &world.find("Spawn")->transform());
 }
 
+TEST_F(ContentTest, ComponentsAndFieldsAreReachableByTheirRegisteredNames) {
+    GameObject& g = world.createObject("g");
+    auto* setup = g.addComponent<LevelSetup>();
+    setup->speed = 4;
+    setup->camera = &g.transform();
+    EXPECT_EQ(componentByTypeName(g, "TestSetup"), setup);
+    EXPECT_EQ(componentByTypeName(g, "Transform"), &g.transform());
+    EXPECT_EQ(componentByTypeName(g, "NoSuchType"), nullptr);
+    ASSERT_NE(reflectedField<float>(*setup, "speed"), nullptr);
+    EXPECT_FLOAT_EQ(*reflectedField<float>(*setup, "speed"), 4);
+    EXPECT_EQ(reflectedField<int>(*setup, "speed"), nullptr);  // not an int
+    EXPECT_EQ(reflectedField<bool>(*setup, "fast"), nullptr);  // no such field
+    EXPECT_EQ(reflectedReference(*setup, "camera"), &g.transform());
+    EXPECT_EQ(reflectedReference(*setup, "speed"), nullptr);
+}
+
 TEST_F(ContentTest, BadFilesFailWithTheFileAndPlaceAndLeaveNothingBehind) {
     struct Case {
         const char* text;
