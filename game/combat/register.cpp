@@ -1,6 +1,10 @@
 #include "game/combat/register.h"
 
+#include "engine/audio/register.h"
 #include "engine/core/reflect.h"
+#include "engine/physics/register.h"
+#include "engine/render/register.h"
+#include "game/player/register.h"
 #include "game/combat/bullet.h"
 #include "game/combat/laser_beam.h"
 #include "game/combat/target_dummy.h"
@@ -8,6 +12,11 @@
 
 void registerCombatTypes() {
     static const bool once = [] {
+        // What weapons and projectiles are made of: bodies, renderers, clips, and the cameras they shake.
+        engine::registerPhysicsTypes();
+        engine::registerRenderTypes();
+        engine::registerAudioTypes();
+        registerPlayerTypes();
         engine::registerEnum<WT>("WT", {{"Pistol", WT::Pistol},
                                         {"Rifle", WT::Rifle},
                                         {"Minigun", WT::Minigun},

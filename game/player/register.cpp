@@ -1,6 +1,7 @@
 #include "game/player/register.h"
 
 #include "engine/anim/register.h"
+#include "engine/audio/register.h"
 #include "engine/core/reflect.h"
 #include "engine/input/register.h"
 #include "engine/physics/register.h"
@@ -16,6 +17,7 @@
 void registerPlayerTypes() {
     static const bool once = [] {
         engine::registerPhysicsTypes();
+        engine::registerAudioTypes();  // the controller's roll sound is a clip
         engine::registerAnimTypes();
         engine::registerRenderTypes();
         engine::registerUITypes();

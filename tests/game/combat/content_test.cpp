@@ -32,7 +32,7 @@ TEST_F(CombatContentTest, EveryCombatTemplateLoads) {
 }
 
 TEST_F(CombatContentTest, WeaponListHoldsTheNineMenuWeaponsInOrder) {
-    auto& list = content.asset<PrWeaponList>("settings/weapon_list");
+    auto& list = content.asset<PrWeaponList>("settings/weapons");
     struct Expected {
         const char* name;
         WT type;
@@ -62,7 +62,7 @@ TEST_F(CombatContentTest, WeaponListHoldsTheNineMenuWeaponsInOrder) {
 
 // Every weapon of the list, held by a player on the range, hurts the dummy in front of it.
 TEST_F(CombatContentTest, EachMenuWeaponShootsUpARangeDummy) {
-    auto& list = content.asset<PrWeaponList>("settings/weapon_list");
+    auto& list = content.asset<PrWeaponList>("settings/weapons");
     for (const auto& weaponTemplate : list.weapons) {
         const PrWeapon& config = *weaponTemplate->getComponent<PrWeapon>();
         SCOPED_TRACE(config.WeaponName);

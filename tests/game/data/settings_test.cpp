@@ -32,9 +32,7 @@ TEST_F(Settings, FreshPlayerSettingsListTheSeventeenInputsInTheirFixedOrder) {
 TEST_F(Settings, ShippedRecordsLoadAndAreSharedSoEditsReachLaterReaders) {
     auto& players = content.asset<PrPlayerSettings>("settings/players");
     auto& levels = content.asset<PrLevelSettings>("settings/levels");
-    auto& weapons = content.asset<PrWeaponList>("settings/weapons");
     ASSERT_EQ(players.playersInGame.size(), 4u);
-    EXPECT_EQ(weapons.objectName, "Weapon List");
 
     players.TypeSelected = PrPlayerSettings::GameMode::TowerDefense;
     levels.actualLevel = 2;
