@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "desktop/src/character_pose.h"
 #include "engine/anim/animator.h"
 #include "engine/math/mathf.h"
 #include "engine/render/camera.h"
@@ -183,31 +184,6 @@ Color surfaceColor(const engine::Renderer& r) {
     return c;
 }
 
-// How a character's animator state bends its drawing, about the animator's object: a roll tumbles
-// it forward, a crouch lowers it, death lays it down, walking bobs it. Drawing only: the objects
-// themselves stay where the game put them.
-Matrix4x4 poseOf(engine::Animator& animator, double time) {
-    const engine::AnimatorStateInfo state = animator.getCurrentStateInfo(0);
-    const std::string& name = state.name.str();
-    auto has = [&](const char* part) { return name.find(part) != std::string::npos; };
-    Matrix4x4 pose = Matrix4x4::identity();
-    if (has("Roll")) {
-        const float turn = 360.0f * (state.normalizedTime - std::floor(state.normalizedTime));
-        pose = Matrix4x4::translate({0, 0.5f, 0}) * Matrix4x4::rotate(engine::Quaternion::euler(turn, 0, 0)) *
-               Matrix4x4::translate({0, -0.5f, 0});
-    } else if (has("Death") || has("Dead") || has("GameOver")) {
-        pose = Matrix4x4::translate({0, 0.25f, 0}) * Matrix4x4::rotate(engine::Quaternion::euler(-90, 0, 0));
-    } else if (has("Crouch")) {
-        pose = Matrix4x4::scale({1, 0.7f, 1});
-    } else if (animator.controller && animator.controller->parameterIndex("Speed") >= 0) {
-        const float speed = animator.getFloat("Speed");
-        if (speed > 0.1f) pose = Matrix4x4::translate({0, 0.05f * std::abs(std::sin(static_cast<float>(time) * 12)), 0});
-    }
-    const engine::Transform& t = animator.transform();
-    const Matrix4x4 frame = Matrix4x4::trs(t.position(), t.rotation(), Vector3::one());
-    return frame * pose * frame.inverse();
-}
-
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
@@ -342,7 +318,7 @@ void SceneRenderer::drawRenderers(engine::RenderWorld& rw, engine::Camera& cam) 
         glUniform4f(uColor_, c.r, c.g, c.b, c.a);
         Matrix4x4 model = r->transform().localToWorldMatrix();
         if (auto* animator = r->getComponentInParent<engine::Animator>(); animator && animator->isActiveAndEnabled())
-            model = poseOf(*animator, rw.world().time().time) * model;
+            model = statePose(*animator, rw.world().time().time) * armPose(*animator, r->transform()) * model;
         setMatrix(uModel_, model);
         glBindVertexArray(m.vao);
         glDrawArrays(GL_TRIANGLES, 0, m.count);
