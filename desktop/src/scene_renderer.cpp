@@ -32,10 +32,13 @@ uniform mat4 uModel;
 uniform mat4 uViewProjection;
 out vec3 vNormal;
 out vec4 vColor;
+out vec3 vWorld;
 void main() {
     vNormal = mat3(uModel) * aNormal;
     vColor = aColor;
-    gl_Position = uViewProjection * uModel * vec4(aPosition, 1.0);
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    gl_Position = uViewProjection * world;
 }
 )";
 
@@ -47,6 +50,10 @@ uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform int uLit;
+uniform int uPointCount;
+uniform vec4 uPointPosition[4];  // xyz, range
+uniform vec3 uPointColor[4];
+in vec3 vWorld;
 out vec4 fragColor;
 void main() {
     vec4 base = uColor * vColor;
@@ -54,7 +61,14 @@ void main() {
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uLightDirection), 0.0);
     // Kept below full brightness so light floors still show what is drawn over them.
-    fragColor = vec4(base.rgb * (uAmbient + uLightColor * diffuse * 0.7), base.a);
+    vec3 light = uAmbient + uLightColor * diffuse * 0.7;
+    for (int i = 0; i < uPointCount; ++i) {
+        vec3 toLight = uPointPosition[i].xyz - vWorld;
+        float d = length(toLight);
+        float falloff = clamp(1.0 - d / uPointPosition[i].w, 0.0, 1.0);
+        light += uPointColor[i] * max(dot(n, toLight / max(d, 1e-4)), 0.0) * falloff * falloff;
+    }
+    fragColor = vec4(base.rgb * light, base.a);
 }
 )";
 
@@ -191,6 +205,10 @@ SceneRenderer::~SceneRenderer() {
         glDeleteBuffers(1, &m.vbo);
         glDeleteVertexArrays(1, &m.vao);
     }
+    for (auto& [asset, m] : assetMeshes_) {
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteVertexArrays(1, &m.vao);
+    }
     if (dynamicVbo_) glDeleteBuffers(1, &dynamicVbo_);
     if (dynamicVao_) glDeleteVertexArrays(1, &dynamicVao_);
     if (program_) glDeleteProgram(program_);
@@ -230,6 +248,9 @@ bool SceneRenderer::init(std::string& error) {
     uLightColor_ = glGetUniformLocation(program_, "uLightColor");
     uAmbient_ = glGetUniformLocation(program_, "uAmbient");
     uLit_ = glGetUniformLocation(program_, "uLit");
+    uPointCount_ = glGetUniformLocation(program_, "uPointCount");
+    uPointPosition_ = glGetUniformLocation(program_, "uPointPosition");
+    uPointColor_ = glGetUniformLocation(program_, "uPointColor");
 
     for (int s = 0; s <= static_cast<int>(engine::PrimitiveShape::Quad); ++s) {
         const auto vertices = primitive(static_cast<engine::PrimitiveShape>(s));
@@ -279,6 +300,20 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
     glUniform3f(uLightDirection_, lightDir.x, lightDir.y, lightDir.z);
     glUniform3f(uLightColor_, lightColor.r, lightColor.g, lightColor.b);
     glUniform3f(uAmbient_, 0.25f, 0.25f, 0.3f);
+    // The nearest few point and spot lights add their glow (spots are taken as points).
+    std::vector<float> pointPositions, pointColors;
+    for (engine::Light* l : rw->lights().items()) {
+        if (!l->isActiveAndEnabled() || l->lightType == engine::LightType::Directional || pointColors.size() >= 12) continue;
+        const Vector3 p = l->transform().position();
+        pointPositions.insert(pointPositions.end(), {p.x, p.y, p.z, std::max(0.01f, l->range)});
+        pointColors.insert(pointColors.end(), {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity});
+    }
+    const int points = static_cast<int>(pointColors.size() / 3);
+    glUniform1i(uPointCount_, points);
+    if (points > 0) {
+        glUniform4fv(uPointPosition_, points, pointPositions.data());
+        glUniform3fv(uPointColor_, points, pointColors.data());
+    }
 
     for (engine::Camera* cam : engine::Camera::allCameras(world)) {
         const engine::Rect px = cam->pixelRect();
@@ -313,7 +348,7 @@ void SceneRenderer::drawRenderers(engine::RenderWorld& rw, engine::Camera& cam) 
         if (!((cam.cullingMask >> r->gameObject().layer()) & 1)) continue;
         auto* mr = dynamic_cast<engine::MeshRenderer*>(r);
         if (!mr) continue;
-        const GpuMesh& m = meshes_[static_cast<std::size_t>(mr->shape)];
+        const GpuMesh& m = mr->mesh ? meshFor(*mr->mesh) : meshes_[static_cast<std::size_t>(mr->shape)];
         const Color c = surfaceColor(*r);
         glUniform4f(uColor_, c.r, c.g, c.b, c.a);
         Matrix4x4 model = r->transform().localToWorldMatrix();
@@ -323,6 +358,30 @@ void SceneRenderer::drawRenderers(engine::RenderWorld& rw, engine::Camera& cam) 
         glBindVertexArray(m.vao);
         glDrawArrays(GL_TRIANGLES, 0, m.count);
     }
+}
+
+const SceneRenderer::GpuMesh& SceneRenderer::meshFor(const engine::Mesh& mesh) {
+    auto it = assetMeshes_.find(&mesh);
+    if (it != assetMeshes_.end()) return it->second;
+    // Flat shading: every triangle gets its own three vertices with its face normal.
+    std::vector<Vertex> vertices;
+    for (std::size_t i = 0; i + 2 < mesh.triangles.size(); i += 3) {
+        const Vector3 a = mesh.vertices[static_cast<std::size_t>(mesh.triangles[i])];
+        const Vector3 b = mesh.vertices[static_cast<std::size_t>(mesh.triangles[i + 1])];
+        const Vector3 c = mesh.vertices[static_cast<std::size_t>(mesh.triangles[i + 2])];
+        // Clockwise from the front in a left-handed frame: this cross product points out of the face.
+        const Vector3 n = Vector3::cross(c - a, b - a).normalized();
+        for (const Vector3& p : {a, b, c}) addVertex(vertices, p, n);
+    }
+    GpuMesh m;
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
+    bindLayout();
+    m.count = static_cast<int>(vertices.size());
+    return assetMeshes_.emplace(&mesh, m).first->second;
 }
 
 void SceneRenderer::drawDynamic(const std::vector<float>& data, int count) {

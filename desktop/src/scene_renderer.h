@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -8,6 +9,7 @@
 namespace engine {
 class RenderWorld;
 class Camera;
+class Mesh;
 }
 
 namespace desktop {
@@ -35,11 +37,13 @@ private:
     void drawLines(engine::RenderWorld& rw, engine::Camera& cam);
     void drawParticles(engine::RenderWorld& rw, engine::Camera& cam);
     void drawDynamic(const std::vector<float>& data, int count);
+    const GpuMesh& meshFor(const engine::Mesh& mesh);
 
     unsigned program_ = 0;
     int uModel_ = -1, uViewProjection_ = -1, uColor_ = -1, uLightDirection_ = -1, uLightColor_ = -1, uAmbient_ = -1,
-        uLit_ = -1;
+        uLit_ = -1, uPointCount_ = -1, uPointPosition_ = -1, uPointColor_ = -1;
     std::vector<GpuMesh> meshes_;  // one per primitive shape, in the enumeration's order
+    std::unordered_map<const engine::Mesh*, GpuMesh> assetMeshes_;  // uploaded on first draw
     unsigned dynamicVao_ = 0;
     unsigned dynamicVbo_ = 0;
 };
