@@ -2,12 +2,20 @@
 
 #include "engine/input/input_system.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/ui_system.h"
 
 namespace desktop {
 
 void KeyboardStick::update(engine::World& world) {
     auto* input = world.findService<engine::InputSystem>();
     if (!input || !input->hasInput("Horizontal") || !input->hasInput("Vertical")) return;
+    if (auto* ui = world.findService<engine::UISystem>()) {
+        static const std::pair<const char*, const char*> buttons[] = {{"Roll", "RollButton"}, {"Crouch", "CrouchButton"}};
+        for (const auto& [name, button] : buttons) {
+            if (!input->hasInput(name) || !input->getButtonDown(name)) continue;
+            if (engine::GameObject* g = world.find(button)) ui->clickButton(*g);
+        }
+    }
     const engine::Vector2 axes{input->getAxisRaw("Horizontal"), input->getAxisRaw("Vertical")};
     engine::GameObject* area = world.find("joystickArea");
     auto* rect = area ? area->getComponent<engine::RectTransform>() : nullptr;

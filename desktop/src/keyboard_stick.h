@@ -4,9 +4,10 @@
 
 namespace desktop {
 
-// Lets the keyboard (or a pad's left stick) steer through the on-screen joystick: while the
-// "Horizontal"/"Vertical" axes are held it presses a finger of its own on "joystickArea" and drags it
-// that way, as a thumb would, so the character hears the same joystick as on the phone.
+// Lets the keyboard (or a pad) play the on-screen controls: while the "Horizontal"/"Vertical" axes are
+// held it presses a finger of its own on "joystickArea" and drags it that way, as a thumb would, so the
+// character hears the same joystick as on the phone; "Roll" and "Crouch" press the on-screen roll and
+// crouch buttons.
 class KeyboardStick {
 public:
     static constexpr int kFinger = 4242;

@@ -96,6 +96,19 @@ TEST_F(Sandbox, TheCharacterWalksRollsAndCrouchesUnderTheLowCeiling) {
     EXPECT_LT((rig - soldier().position()).magnitude(), 1.5f);
 }
 
+TEST_F(Sandbox, SpaceRollsAndCPressesCrouchThroughTheOnScreenButtons) {
+    input.setKey(engine::Key::Space, true);
+    step(1);
+    input.setKey(engine::Key::Space, false);
+    step(1);
+    EXPECT_TRUE(controller->Rolling);
+    step(60);
+    EXPECT_FALSE(controller->Rolling);
+    input.tapKey(engine::Key::C);
+    step(3);
+    EXPECT_TRUE(controller->m_Crouching);
+}
+
 TEST_F(Sandbox, TheEnvironmentZoneRaisesTheCamera) {
     EXPECT_EQ(controller->CamScript->TargetHeight, 0);
     soldier().setPosition({-7, 0, -7});
