@@ -10,10 +10,7 @@
 
 namespace engine {
 
-void RecordingMixer::play(const PlayRequest& r) {
-    played.push_back({r.clip ? r.clip->path() : std::string(), r.volume, r.pitch, r.loop, r.oneShot, r.spatialBlend,
-                      r.position, r.sourceId, r.frame});
-}
+void RecordingMixer::play(const PlayRequest& r) { played.push_back(r); }
 
 void RecordingMixer::stop(int sourceId) { stopped.push_back(sourceId); }
 

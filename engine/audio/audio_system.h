@@ -37,22 +37,10 @@ public:
     virtual void stop(int sourceId) = 0;
 };
 
-struct PlayedSound {
-    std::string clip;  // the clip's asset path
-    float volume = 1;
-    float pitch = 1;
-    bool loop = false;
-    bool oneShot = false;
-    float spatialBlend = 0;
-    Vector3 position;
-    int sourceId = 0;
-    std::int64_t frame = 0;
-};
-
 // The headless mixer: it only writes down what it was asked to do.
 class RecordingMixer : public Mixer {
 public:
-    std::vector<PlayedSound> played;
+    std::vector<PlayRequest> played;  // clips are assets, alive as long as the world
     std::vector<int> stopped;  // source ids
 
     void play(const PlayRequest& request) override;

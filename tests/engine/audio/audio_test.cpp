@@ -27,7 +27,7 @@ protected:
         s->clip = clip;
         return *s;
     }
-    const std::vector<PlayedSound>& played() { return recorder().played; }
+    const std::vector<PlayRequest>& played() { return recorder().played; }
     RecordingMixer& recorder() { return dynamic_cast<RecordingMixer&>(world.service<AudioSystem>().mixer()); }
 
     std::unique_ptr<AudioClip> shot = makeClip("audio/shot", 0.15f);
@@ -45,8 +45,8 @@ TEST_F(AudioTest, OneShotsAreRecordedWithTheirVolumeAndOverlap) {
     weapon.playOneShot(shot.get());
 
     ASSERT_EQ(played().size(), 2u);
-    const PlayedSound& first = played()[0];
-    EXPECT_EQ(first.clip, "audio/shot");
+    const PlayRequest& first = played()[0];
+    EXPECT_EQ(first.clip->path(), "audio/shot");
     EXPECT_FLOAT_EQ(first.volume, 0.4f);
     EXPECT_TRUE(first.oneShot);
     EXPECT_FALSE(first.loop);
