@@ -12,6 +12,8 @@
 
 namespace engine {
 
+template <class T> struct TypeBuilder;
+
 class Content;
 
 enum class AnimatorParameterType { Float, Int, Bool, Trigger };
@@ -89,6 +91,9 @@ public:
 
     int parameterIndex(std::string_view name) const;
     int layerIndex(std::string_view name) const;
+
+    // Registers the controller file loader with the type, however the type comes to be registered.
+    static void reflect(TypeBuilder<AnimatorController>& t);
 };
 
 // Reads a controller from its JSON text; `label` names the text in errors (ContentError, with the

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 
@@ -341,6 +343,17 @@ private:
 std::unique_ptr<AnimatorController> readAnimatorController(Content& content, const std::string& label,
                                                            std::string_view text) {
     return ControllerReader(content, label).read(text);
+}
+
+void AnimatorController::reflect(TypeBuilder<AnimatorController>&) {
+    Content::registerLoader(*typeOf<AnimatorController>(), ".json",
+                            [](Content& content, const std::filesystem::path& file, std::string_view) {
+                                std::ifstream in(file, std::ios::binary);
+                                if (!in) throw ContentError(file.string() + ": cannot be read");
+                                std::ostringstream text;
+                                text << in.rdbuf();
+                                return std::unique_ptr<Asset>(readAnimatorController(content, file.string(), text.str()));
+                            });
 }
 
 }  // namespace engine

@@ -1,10 +1,6 @@
 #include "engine/anim/register.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/anim/animator.h"
-#include "engine/content/content.h"
 
 namespace engine {
 
@@ -26,14 +22,6 @@ void registerAnimTypes() {
         registerType<BoneMapping>("BoneMapping");
         registerType<AnimatorController>("AnimatorController");
         registerType<Animator>("Animator");
-        Content::registerLoader(*typeOf<AnimatorController>(), ".json",
-                                [](Content& content, const std::filesystem::path& file, std::string_view) {
-                                    std::ifstream in(file, std::ios::binary);
-                                    if (!in) throw ContentError(file.string() + ": cannot be read");
-                                    std::ostringstream text;
-                                    text << in.rdbuf();
-                                    return std::unique_ptr<Asset>(readAnimatorController(content, file.string(), text.str()));
-                                });
         return true;
     }();
     (void)once;

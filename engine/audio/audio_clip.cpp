@@ -134,6 +134,8 @@ std::unique_ptr<AudioClip> loadWav(const std::filesystem::path& file) {
     return parseWav(bytes, file.string());
 }
 
+void AudioClip::reflect(TypeBuilder<AudioClip>&) { registerWavLoader(); }
+
 void registerWavLoader() {
     Content::registerLoader(*typeOf<AudioClip>(), ".wav",
                             [](Content&, const std::filesystem::path& file, std::string_view) -> std::unique_ptr<Asset> {

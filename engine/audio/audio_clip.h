@@ -11,6 +11,8 @@
 
 namespace engine {
 
+template <class T> struct TypeBuilder;
+
 // Sound samples, interleaved by channel, each in [-1, 1].
 class AudioClip : public Asset {
 public:
@@ -19,6 +21,9 @@ public:
     std::vector<float> samples;
 
     int frameCount() const { return channels > 0 ? static_cast<int>(samples.size()) / channels : 0; }
+    // Registering the type registers its WAV loader too, however the type comes to be registered.
+    static void reflect(TypeBuilder<AudioClip>& t);
+
     // Seconds at pitch 1.
     float length() const { return sampleRate > 0 ? static_cast<float>(frameCount()) / static_cast<float>(sampleRate) : 0; }
 };

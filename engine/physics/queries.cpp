@@ -201,6 +201,24 @@ struct SphereOverlap : btCollisionWorld::ContactResultCallback {
     }
 };
 
+// The stretch of a ray that can meet anything: from its origin to where it leaves the world's bounds
+// or reaches its length, whichever comes first.
+struct RaySegment {
+    btVector3 from;
+    btVector3 to;
+    float length = 0;
+};
+
+bool raySegment(PhysicsWorld::Impl& m, const Vector3& origin, const Vector3& direction, float maxDistance,
+                RaySegment& out) {
+    const Vector3 dir = direction.normalized();
+    out.length = reach(m, origin, dir, maxDistance, 0);
+    if (out.length <= 0) return false;
+    out.from = toBt(origin);
+    out.to = toBt(origin + dir * out.length);
+    return true;
+}
+
 }  // namespace
 
 bool PhysicsWorld::raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
@@ -208,11 +226,11 @@ bool PhysicsWorld::raycast(const Vector3& origin, const Vector3& direction, Rayc
     if (!validQuery(world(), "Raycast", origin, direction, maxDistance)) return false;
     syncTransforms();
     Impl& m = *impl_;
-    const Vector3 dir = direction.normalized();
-    const float length = reach(m, origin, dir, maxDistance, 0);
-    if (length <= 0) return false;
-    const btVector3 from = toBt(origin);
-    const btVector3 to = toBt(origin + dir * length);
+    RaySegment ray;
+    if (!raySegment(m, origin, direction, maxDistance, ray)) return false;
+    const btVector3& from = ray.from;
+    const btVector3& to = ray.to;
+    const float length = ray.length;
     RayQuery query(layerMask, triggers, from);
     m.dynamics.rayTest(from, to, query);
     if (!query.nearest.entry) return false;
@@ -234,11 +252,11 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vector3& origin, const Ve
     if (!validQuery(world(), "RaycastAll", origin, direction, maxDistance)) return result;
     syncTransforms();
     Impl& m = *impl_;
-    const Vector3 dir = direction.normalized();
-    const float length = reach(m, origin, dir, maxDistance, 0);
-    if (length <= 0) return result;
-    const btVector3 from = toBt(origin);
-    const btVector3 to = toBt(origin + dir * length);
+    RaySegment ray;
+    if (!raySegment(m, origin, direction, maxDistance, ray)) return result;
+    const btVector3& from = ray.from;
+    const btVector3& to = ray.to;
+    const float length = ray.length;
     std::vector<RayHit> hits;
     RayQuery query(layerMask, triggers, from);
     query.all = &hits;

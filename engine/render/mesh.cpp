@@ -30,6 +30,12 @@ void Mesh::validate(const std::string& label) const {
     }
 }
 
+void Mesh::reflect(TypeBuilder<Mesh>& t) {
+    t.field("vertices", &Mesh::vertices);
+    t.field("triangles", &Mesh::triangles);
+    registerMeshLoader();
+}
+
 void registerMeshLoader() {
     Content::registerLoader(*typeOf<Mesh>(), ".json",
                             [](Content& content, const std::filesystem::path& file,

@@ -24,10 +24,8 @@ public:
     // Throws ContentError naming `label` and the first bad entry.
     void validate(const std::string& label) const;
 
-    static void reflect(TypeBuilder<Mesh>& t) {
-        t.field("vertices", &Mesh::vertices);
-        t.field("triangles", &Mesh::triangles);
-    }
+    // Also registers the mesh file loader, however the type comes to be registered.
+    static void reflect(TypeBuilder<Mesh>& t);
 };
 
 // Registers the loader that reads and checks mesh files.
