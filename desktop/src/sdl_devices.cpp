@@ -1,8 +1,11 @@
 #include "desktop/src/sdl_devices.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -13,8 +16,42 @@ namespace desktop {
 
 // ---- sound ----------------------------------------------------------------------------------------
 
+namespace {
+
+// The sound libraries (ALSA, PulseAudio) print to stderr while they look for a device. A machine
+// without one is an ordinary place for this program to run, so their lines are kept off the terminal.
+class StderrMuted {
+public:
+    StderrMuted() : saved_(::dup(STDERR_FILENO)) {
+        std::fflush(stderr);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0 && saved_ >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~StderrMuted() {
+        std::fflush(stderr);
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    StderrMuted(const StderrMuted&) = delete;
+    StderrMuted& operator=(const StderrMuted&) = delete;
+
+private:
+    int saved_;
+};
+
+// Opens the output of the audio driver SDL picks; 0 when it has none.
+SDL_AudioDeviceID openOutput(SDL_AudioSpec& want, SDL_AudioSpec& have) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return device;
+}
+
+}  // namespace
+
 std::unique_ptr<SdlMixer> SdlMixer::open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     std::unique_ptr<SdlMixer> m(new SdlMixer());
     SDL_AudioSpec want{};
     SDL_AudioSpec have{};
@@ -24,11 +61,17 @@ std::unique_ptr<SdlMixer> SdlMixer::open() {
     want.samples = 1024;
     want.callback = &SdlMixer::callback;
     want.userdata = m.get();
-    m->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (m->device_ == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+    {
+        const StderrMuted quiet;
+        m->device_ = openOutput(want, have);
+        if (m->device_ == 0) {
+            // SDL's dummy driver consumes the mix at the real rate, so sound runs as it would on a card.
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+            m->device_ = openOutput(want, have);
+            m->dummy_ = m->device_ != 0;
+        }
     }
+    if (m->device_ == 0) return nullptr;
     m->rate_ = have.freq;
     SDL_PauseAudioDevice(m->device_, 0);
     return m;
