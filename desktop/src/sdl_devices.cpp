@@ -1,14 +1,12 @@
 #include "desktop/src/sdl_devices.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
+#include "desktop/src/muted_stderr.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/input/input_system.h"
 
@@ -17,29 +15,6 @@ namespace desktop {
 // ---- sound ----------------------------------------------------------------------------------------
 
 namespace {
-
-// The sound libraries (ALSA, PulseAudio) print to stderr while they look for a device. A machine
-// without one is an ordinary place for this program to run, so their lines are kept off the terminal.
-class StderrMuted {
-public:
-    StderrMuted() : saved_(::dup(STDERR_FILENO)) {
-        std::fflush(stderr);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null >= 0 && saved_ >= 0) ::dup2(null, STDERR_FILENO);
-        if (null >= 0) ::close(null);
-    }
-    ~StderrMuted() {
-        std::fflush(stderr);
-        if (saved_ < 0) return;
-        ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-    }
-    StderrMuted(const StderrMuted&) = delete;
-    StderrMuted& operator=(const StderrMuted&) = delete;
-
-private:
-    int saved_;
-};
 
 // Opens the output of the audio driver SDL picks; 0 when it has none.
 SDL_AudioDeviceID openOutput(SDL_AudioSpec& want, SDL_AudioSpec& have) {
@@ -62,7 +37,7 @@ std::unique_ptr<SdlMixer> SdlMixer::open() {
     want.callback = &SdlMixer::callback;
     want.userdata = m.get();
     {
-        const StderrMuted quiet;
+        const MutedStderr quiet;
         m->device_ = openOutput(want, have);
         if (m->device_ == 0) {
             // SDL's dummy driver consumes the mix at the real rate, so sound runs as it would on a card.

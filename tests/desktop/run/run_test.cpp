@@ -238,20 +238,27 @@ TEST(DesktopRun, WhatCannotBeUsedIsAClearErrorAndAFailedRun) {
 TEST(DesktopRun, AnOrdinaryStartLogsNoErrorsAndPrintsNothingToStderr) {
     const fs::path dir = tempDir();
     std::ofstream(dir / "start.script") << "at 0.5 click btn_ok\n"
-                                           "at 8 expect-scene my001\n"
-                                           "at 8 quit\n";
-    Printed printed;
-    // A window on a machine whose sound library finds no device: it falls back to SDL's dummy output.
-    EXPECT_EQ(run("--fixed-dt 0.02 --data-dir " + (dir / "fresh").string() + " --log-file " + (dir / "start.log").string() +
-                      " --script " + (dir / "start.script").string(),
-                  &printed, "SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=/dev/null"),
-              0);
-    EXPECT_EQ(printed.err, "");
-    const std::string log = readAll(dir / "start.log");
-    EXPECT_EQ(log.find(" error "), std::string::npos) << log;
-    EXPECT_EQ(log.find(" warning "), std::string::npos) << log;
-    EXPECT_NE(log.find(" info No sound device: sounds play into SDL's dummy audio output\n"), std::string::npos) << log;
-    EXPECT_NE(log.find(" info No remote switch address is configured"), std::string::npos) << log;
+                                           "at 4 expect-scene my001\n"
+                                           "at 4 expect-log advertisement for request 206\n"
+                                           "at 4 quit\n";
+    // The sound library finds no device, so the program falls back to SDL's dummy output; without a
+    // display SDL first probes for Wayland too.
+    const std::string noSound = "SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=/dev/null";
+    for (const std::string& env : {noSound, "env -u DISPLAY -u XDG_RUNTIME_DIR " + noSound}) {
+        SCOPED_TRACE(env);
+        fs::remove_all(dir / "fresh");
+        Printed printed;
+        EXPECT_EQ(run("--fixed-dt 0.02 --data-dir " + (dir / "fresh").string() + " --log-file " + (dir / "start.log").string() +
+                          " --script " + (dir / "start.script").string(),
+                      &printed, env),
+                  0);
+        EXPECT_EQ(printed.err, "");
+        const std::string log = readAll(dir / "start.log");
+        EXPECT_EQ(log.find(" error "), std::string::npos) << log;
+        EXPECT_EQ(log.find(" warning "), std::string::npos) << log;
+        EXPECT_NE(log.find(" info No sound device: sounds play into SDL's dummy audio output\n"), std::string::npos) << log;
+        EXPECT_NE(log.find(" info No remote switch address is configured"), std::string::npos) << log;
+    }
     fs::remove_all(dir);
 }
 
