@@ -140,8 +140,10 @@ int runGame(const Options& opts) {
     // Saves that silently lived in memory would be lost at the end of the session.
     std::unique_ptr<engine::SqliteStore> saves = engine::SqliteStore::open(dataDir, world.log());
     if (!saves) {
-        std::cerr << "outpost: the data folder " << dataDir.string()
-                  << " cannot hold the saves (the log says why); give another one with --data-dir\n";
+        const auto& entries = world.log().entries();  // the store logged why
+        const bool said = !entries.empty() && entries.back().level == engine::LogLevel::Error;
+        std::cerr << "outpost: the data folder " << dataDir.string() << " cannot hold the saves"
+                  << (said ? " (" + entries.back().text + ")" : std::string()) << "; give another one with --data-dir\n";
         return 1;
     }
     platform.setStore(std::move(saves));
