@@ -326,7 +326,8 @@ void PrTopDownCharController::HandleGroundedMovement(bool crouch, bool jump) {
 
 void PrTopDownCharController::HandleAirborneMovement() {
     const engine::Vector3 gravity = world().service<engine::PhysicsWorld>().gravity();
-    m_Rigidbody->addForce(gravity * m_GravityMultiplier - gravity);
+    // An acceleration, so that the extra pull does not depend on the body's mass.
+    m_Rigidbody->addForce(gravity * m_GravityMultiplier - gravity, engine::ForceMode::Acceleration);
     m_GroundCheckDistance = m_Rigidbody->velocity().y < 0 ? m_OrigGroundCheckDistance : 0.01f;
 }
 

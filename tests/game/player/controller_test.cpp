@@ -261,6 +261,23 @@ TEST_F(Controller, ALowCeilingKeepsTheCapsuleCrouchedUntilTheSpaceIsFree) {
     EXPECT_FLOAT_EQ(capsule.center().y, 0.9f);
 }
 
+TEST(ControllerMovement, AirborneTheCharacterFallsAtItsGravityMultiple) {
+    // Gravity times the multiplier, whatever the body's mass.
+    const float g = 9.81f;
+    for (float multiplier : {1.0f, 2.0f, 3.0f}) {
+        SCOPED_TRACE(testing::Message() << "multiplier " << multiplier);
+        PlayerSandbox s;
+        s.spawnPlayer({0, 100, 0});
+        s.controller->m_GravityMultiplier = multiplier;
+        s.run(2);
+        ASSERT_FALSE(s.controller->m_IsGrounded);
+        const float before = s.controller->m_Rigidbody->velocity().y;
+        s.run(25);
+        const float fall = before - s.controller->m_Rigidbody->velocity().y;
+        EXPECT_NEAR(fall / (25 * kDt), multiplier * g, 0.05f * g);
+    }
+}
+
 TEST_F(Controller, StandingUnderALowCeilingMarksTheCharacterCrouched) {
     box("LowCeiling", {0, 1.95f, 0}, {4, 0.1f, 4});
     world.tick(kDt);
