@@ -369,8 +369,12 @@ void PrTopDownCharController::CanJump(int Value) { b_canJump = Value == 1; }
 // ---- helpers --------------------------------------------------------------------------------
 
 float PrTopDownCharController::cameraRigYaw() const {
-    const engine::Transform& camera = *m_Cam;
-    const engine::Transform* rig = camera.parent() ? camera.parent() : &camera;
+    const engine::Transform* camera = &*m_Cam;
+    // With the follow camera switched off for a shared one, the player sees the main camera.
+    if (!camera->gameObject().activeInHierarchy()) {
+        if (const engine::Camera* seen = engine::Camera::mainCamera(world())) camera = &seen->transform();
+    }
+    const engine::Transform* rig = camera->parent() ? camera->parent() : camera;
     return rig->eulerAngles().y;
 }
 

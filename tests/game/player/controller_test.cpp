@@ -97,6 +97,30 @@ TEST_F(Controller, TheFollowCameraIsFoundWhileItsRigIsSwitchedOff) {
     EXPECT_EQ(other->m_Cam->gameObject().name(), "Camera");
 }
 
+TEST(ControllerMovement, TheStickSteersByTheCameraThePlayerSees) {
+    // A shared rig turned 45 degrees; with the follow camera switched off it is the one on screen.
+    struct Case {
+        bool followCameraOn;
+        float heading;  // of stick-up on the ground
+    };
+    for (const Case c : {Case{true, 0}, Case{false, 45}}) {
+        SCOPED_TRACE(c.followCameraOn ? "follow camera" : "shared camera");
+        PlayerSandbox s;
+        s.floor();
+        s.world.instantiate(s.content->loadTemplate("cameras/multiplayer_cam"), {20, 0, 20},
+                            engine::Quaternion::euler(0, 45, 0));
+        s.spawnPlayer();
+        s.controller->CamScript->gameObject().setActive(c.followCameraOn);
+        s.world.tick(kDt);
+        s.holdStick({0, 300});
+        s.run(60);
+        const engine::Vector3 p = s.soldier().position();
+        EXPECT_GT(p.magnitude(), 1.0f);
+        EXPECT_NEAR(std::atan2(p.x, p.z) * engine::mathf::Rad2Deg, c.heading, 2.0f);
+        EXPECT_NEAR(engine::mathf::deltaAngle(s.yaw(), c.heading), 0, 2.0f);
+    }
+}
+
 TEST(ControllerMovement, AnyStickDeflectionMovesAtFullSpeedInItsDirection) {
     const Outcome reference = holdFor({300, 0}, 50);
     EXPECT_GT(reference.position.x, 1.0f);
