@@ -51,26 +51,15 @@ TEST_F(FollowCamera, WithoutATargetTheRigStays) {
 }
 
 TEST_F(FollowCamera, AShakeIsRecordedAndShownOnTheViewWhileTheRigFollows) {
-    struct Case {
-        const char* what;
-        void (PrTopDownCamera::*request)(float, float);
-        bool PrTopDownCamera::*active;
-        float PrTopDownCamera::*factor;
-        float PrTopDownCamera::*remaining;
-    };
-    const Case cases[] = {
-        {"shake", &PrTopDownCamera::Shake, &PrTopDownCamera::isShaking, &PrTopDownCamera::shakeFactor,
-         &PrTopDownCamera::actualShakeTimer},
-        {"explosion", &PrTopDownCamera::ExplosionShake, &PrTopDownCamera::isExpShaking,
-         &PrTopDownCamera::shakeExpFactor, &PrTopDownCamera::actualExpShakeTimer},
-    };
     constexpr int kFrames = 25;  // the shake's length
+    const float duration = kFrames * kDt;
     camera->FollowSpeed = 100;   // the rig sits on the target
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const bool explosion : {false, true}) {
+        SCOPED_TRACE(explosion ? "explosion" : "shake");
         target->setPosition({2, 0, 2});
         world.tick(kDt);
-        (camera->*c.request)(4, kFrames * kDt);
+        if (explosion) camera->ExplosionShake(4, duration);
+        else camera->Shake(4, duration);
 
         const float amplitude = 4 * PrTopDownCamera::kShakeMetres;
         float early = 0;  // the first third of the shake
@@ -89,9 +78,9 @@ TEST_F(FollowCamera, AShakeIsRecordedAndShownOnTheViewWhileTheRigFollows) {
         run(2);
         EXPECT_EQ(view->viewOffset, engine::Vector3::zero());
         // The rig keeps the request as it was made.
-        EXPECT_TRUE(camera->*c.active);
-        EXPECT_EQ(camera->*c.factor, 4);
-        EXPECT_EQ(camera->*c.remaining, kFrames * kDt);
+        EXPECT_TRUE(explosion ? camera->isExpShaking : camera->isShaking);
+        EXPECT_EQ(explosion ? camera->shakeExpFactor : camera->shakeFactor, 4);
+        EXPECT_EQ(explosion ? camera->actualExpShakeTimer : camera->actualShakeTimer, duration);
         EXPECT_EQ(camera->randomShakePos, engine::Vector3::zero());
     }
 }
