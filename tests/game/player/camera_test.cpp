@@ -53,7 +53,7 @@ TEST_F(FollowCamera, WithoutATargetTheRigStays) {
 TEST_F(FollowCamera, AShakeIsRecordedAndShownOnTheViewWhileTheRigFollows) {
     constexpr int kFrames = 25;  // the shake's length
     const float duration = kFrames * kDt;
-    camera->FollowSpeed = 100;   // the rig sits on the target
+    camera->FollowSpeed = 100;  // the rig sits on the target
     for (const bool explosion : {false, true}) {
         SCOPED_TRACE(explosion ? "explosion" : "shake");
         target->setPosition({2, 0, 2});
