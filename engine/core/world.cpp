@@ -141,7 +141,7 @@ void World::tick(float dt) {
     for (auto& s : services_) s->endFrame();
 
     compactHookLists();
-    std::erase_if(pendingStarts_, [](Component* c) { return c->isDestroyed(); });
+    std::erase_if(pendingStarts_, [](Component* c) { return c->isDestroyed() || !c->startQueued_; });
     std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) { return r->done; });
     graveyard_.clear();
 }
@@ -177,6 +177,7 @@ void World::bringUp(Component& c) {
             addToHooks(c);
         } else if (!c.startQueued_ && (c.type_->hooks & (HookStart | HookUpdate | HookLateUpdate | HookFixedUpdate))) {
             c.startQueued_ = true;
+            c.startFrame_ = time_.frameCount;
             pendingStarts_.push_back(&c);
         } else if (!c.startQueued_) {
             c.started_ = true;  // nothing to start and no per-frame hook
@@ -187,6 +188,7 @@ void World::bringUp(Component& c) {
 void World::bringDown(Component& c) {
     if (!c.live_) return;
     c.live_ = false;
+    c.startQueued_ = false;  // made live again, it waits for the frame after that
     removeFromHooks(c);
     if (c.type_->has(HookOnDisable)) guarded(c, "OnDisable", [&] { c.onDisable(); });
 }
@@ -225,8 +227,14 @@ void World::runStarts() {
     std::vector<Component*> batch;
     batch.swap(pendingStarts_);
     for (Component* c : batch) {
+        if (c->isDestroyed() || !c->startQueued_ || c->started_) continue;
+        // Whatever a fixed step, a physics callback or a start made live in this frame waits for the next.
+        if (c->startFrame_ >= time_.frameCount) {
+            pendingStarts_.push_back(c);
+            continue;
+        }
         c->startQueued_ = false;
-        if (c->isDestroyed() || c->started_ || !c->live_) continue;
+        if (!c->live_) continue;
         c->started_ = true;
         if (c->type_->has(HookStart)) guarded(*c, "Start", [&] { c->start(); });
         if (c->live_ && !c->isDestroyed()) addToHooks(*c);
