@@ -60,6 +60,37 @@ TEST_F(Callbacks, TriggersReportEnterStayAndExitToTheTriggerAndTheOtherBody) {
     EXPECT_TRUE(onFeet.events.empty());
 }
 
+TEST_F(Callbacks, ATriggerOnABodyChangesSizeInPlaceAndLeavesTheBodyAlone) {
+    GameObject& walker = object("Walker", {0, 0.5f, 0});
+    walker.addComponent<SphereCollider>()->setRadius(0.5f);
+    auto* body = walker.addComponent<Rigidbody>();
+    body->setUseGravity(false);
+    GameObject& noise = world.createObject("Noise");
+    noise.transform().setParent(&walker.transform(), false);
+    auto* sphere = noise.addComponent<SphereCollider>();
+    sphere->setIsTrigger(true);
+    sphere->setRadius(0.5f);
+    Recorder& heard = *noise.addComponent<Recorder>();
+    box("Listener", {6, 0.5f, 0});
+    steps(1);
+    // A sleeping body wakes whenever it is rebuilt: it stays asleep while its trigger grows.
+    body->sleep();
+    for (int i = 1; i <= 10; ++i) {
+        sphere->setRadius(0.5f + 0.6f * static_cast<float>(i));
+        steps(1);
+        EXPECT_TRUE(body->isSleeping()) << "at radius " << sphere->radius();
+    }
+    EXPECT_EQ(heard.events, (Strings{"enter:Listener", "stay:Listener"}));
+    RaycastHit hit;
+    ASSERT_TRUE(physics.raycast({0, 50, 0}, Vector3::down(), hit));
+    EXPECT_EQ(hit.collider, sphere);
+    EXPECT_NEAR(hit.point.y, 7.0f, 1e-3f);
+    // Made solid, it is part of the body again: the wall it overlaps pushes the body away.
+    sphere->setIsTrigger(false);
+    steps(5);
+    EXPECT_LT(walker.transform().position().x, -0.01f);
+}
+
 TEST_F(Callbacks, StayComesOncePerPhysicsStepAndNotWhilePaused) {
     Recorder& z = zone();
     player({0, 0, 0});
