@@ -369,6 +369,7 @@ struct PhysicsOps {
             pullBody(bodyIndex);
         }
         // Placement in the broadphase and (for meshes) the shape depend on the body.
+        removeFromWorld(e);
         e.shapeDirty = true;
         queueCollider(colliderIndex);
     }

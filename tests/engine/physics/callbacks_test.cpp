@@ -23,6 +23,20 @@ struct Recorder : Component {
 
 using Strings = std::vector<std::string>;
 
+// Counts its start and its frames.
+struct FrameCount : Component {
+    int starts = 0;
+    int updates = 0;
+    void start() override { ++starts; }
+    void update() override { ++updates; }
+};
+
+// Makes a counting object when something enters it, as a pickup spawns its effect.
+struct SpawnsOnEnter : Component {
+    Ref<GameObject> made;
+    void onTriggerEnter(Collider&) override { made = &world().createObject("Made"); made->addComponent<FrameCount>(); }
+};
+
 class Callbacks : public PhysicsTest {
 protected:
     // A static trigger box at the origin, 2 m wide.
@@ -89,6 +103,23 @@ TEST_F(Callbacks, ATriggerOnABodyChangesSizeInPlaceAndLeavesTheBodyAlone) {
     sphere->setIsTrigger(false);
     steps(5);
     EXPECT_LT(walker.transform().position().x, -0.01f);
+}
+
+TEST_F(Callbacks, WhatATriggerCallbackCreatesStartsInTheNextFrame) {
+    BoxCollider& z = box("Zone", {0, 0, 0}, {2, 2, 2});
+    z.setIsTrigger(true);
+    auto* spawner = z.gameObject().addComponent<SpawnsOnEnter>();
+    GameObject& p = player({-5, 0, 0});
+    steps(1);
+    p.transform().setPosition({0.5f, 0, 0});
+    steps(1);
+    ASSERT_TRUE(spawner->made);
+    auto* made = spawner->made->getComponent<FrameCount>();
+    EXPECT_EQ(made->starts, 0);
+    EXPECT_EQ(made->updates, 0);
+    steps(1);
+    EXPECT_EQ(made->starts, 1);
+    EXPECT_EQ(made->updates, 1);
 }
 
 TEST_F(Callbacks, StayComesOncePerPhysicsStepAndNotWhilePaused) {
