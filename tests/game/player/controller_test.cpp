@@ -374,21 +374,23 @@ TEST_F(Controller, ARollIsRefusedWhileRollingUsingSomethingOrSetToJump) {
 TEST_F(Controller, ARollHidesTheLaserSightAndCancelsTheReload) {
     engine::GameObject& rifle = world.createObject("Rifle");
     engine::GameObject& pistol = world.createObject("Pistol");
-    auto* active = rifle.addComponent<TestWeapon>();
-    auto* holstered = pistol.addComponent<TestWeapon>();
+    auto* active = rifle.addComponent<PrWeapon>();
+    auto* holstered = pistol.addComponent<PrWeapon>();
     active->LaserSight = rifle.addComponent<engine::MeshRenderer>();
     holstered->LaserSight = pistol.addComponent<engine::MeshRenderer>();
     active->Reloading = holstered->Reloading = true;
+    active->ActualReloadTime = holstered->ActualReloadTime = 0.5f;
     inventory->Weapon = {&pistol, &rifle};
     inventory->ActiveWeapon = 1;
     controller->OnBtnClickJump();
     EXPECT_TRUE(controller->Rolling);
     EXPECT_FALSE(active->LaserSight->enabled());
-    EXPECT_EQ(active->cancelled, 1);
     EXPECT_FALSE(active->Reloading);
+    EXPECT_EQ(active->ActualReloadTime, 0);
     // Only the weapon in hand.
     EXPECT_TRUE(holstered->LaserSight->enabled());
     EXPECT_TRUE(holstered->Reloading);
+    EXPECT_EQ(holstered->ActualReloadTime, 0.5f);
 }
 
 TEST_F(Controller, ARollWithAnEmptyHandStillRolls) {
@@ -441,7 +443,7 @@ TEST_F(Controller, OnlyGameOverStopsTheCharacter) {
 
 TEST_F(Controller, PlayerInfoIsCreatedSavedAndLoaded) {
     engine::GameObject& weapon = world.createObject("Pistol");
-    auto* gun = weapon.addComponent<TestWeapon>();
+    auto* gun = weapon.addComponent<PrWeapon>();
     gun->ActualBullets = 7;
     gun->ActualClips = 2;
     inventory->Weapon = {&weapon};
