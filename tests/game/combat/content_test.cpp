@@ -76,7 +76,7 @@ TEST_F(CombatContentTest, EachMenuWeaponShootsUpARangeDummy) {
         const bool melee = config.Type == WT::Melee;
         engine::GameObject& p = range.createObject("Shooter");
         p.setTag("Player");
-        p.addComponent<StandInInventory>();
+        p.addComponent<TestFighter>();
         p.transform().setPosition({0, 0, melee ? 13.0f : 10.0f});
         engine::GameObject& hand = range.createObject("Hand");
         hand.transform().setParent(&p.transform());
