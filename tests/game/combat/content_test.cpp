@@ -213,11 +213,11 @@ TEST_F(CombatContentTest, DeathEffectsBlowApartSplatterAndGoAfterTheirTime) {
     }
     EXPECT_GT(spread, 1.0f);
     EXPECT_EQ(splatter.getComponentInChildren<engine::ParticleSystem>()->particleCount(), 5);
-    world.run(8 * 50, kDt);
-    EXPECT_EQ(world.find("ExplosiveDeath(Clone)"), nullptr);
-    EXPECT_NE(world.find("DeathFX(Clone)"), nullptr) << "the blood pool stays a while longer";
-    world.run(22 * 50, kDt);
+    world.run(5 * 50, kDt);
     EXPECT_EQ(world.find("DeathFX(Clone)"), nullptr);
+    EXPECT_NE(world.find("ExplosiveDeath(Clone)"), nullptr) << "the gibs lie a while longer";
+    world.run(3 * 50, kDt);
+    EXPECT_EQ(world.find("ExplosiveDeath(Clone)"), nullptr);
     EXPECT_EQ(world.log().count(engine::LogLevel::Error), 0);
 }
 
