@@ -20,6 +20,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 constexpr const char* kPlayerClass = "com/brumo/minigame/GamePlayer";
 JavaVM* gVm = nullptr;
 JNIEnv* gEnv = nullptr;  // the main thread's, which created the VM
@@ -148,11 +150,11 @@ TEST(JniJavaBridge, CallsReachTheActivityAndTextsCrossBothWaysUnchanged) {
     installRecording(kChineseInfo);
     ASSERT_TRUE(w.bridge->hasActivity());
     // Chinese, a character beyond U+FFFF and a NUL: the last two are where modified UTF-8 differs.
-    const std::string text("安卓传来信息 广告 \xF0\x9F\x8E\xAE nul\0end", 40);
+    const std::string text = "安卓传来信息 广告 \xF0\x9F\x8E\xAE nul\0end"s;
     w.bridge->callVoid("SendYundoMessageToPlatform", 205, std::nullopt);
     w.bridge->callVoid("SendYundoMessageToPlatform", 101, text);
     w.bridge->callVoid("SendYundoMessageToPlatform", 307, std::string());
-    EXPECT_EQ(recorded(), (std::vector<std::u16string>{u"205|<null>", std::u16string(u"101|安卓传来信息 广告 🎮 nul\0end", 26), u"307|"}));
+    EXPECT_EQ(recorded(), (std::vector<std::u16string>{u"205|<null>", u"101|安卓传来信息 广告 🎮 nul\0end"s, u"307|"}));
     EXPECT_EQ(w.bridge->callString("getInfo"), kChineseInfoUtf8);
     w.tick();  // the echoes, sent back from Java while the calls ran
     EXPECT_EQ(w.echo->got, (std::vector<std::string>{"<null>", text, ""}));
