@@ -280,6 +280,12 @@ JniJavaBridge::~JniJavaBridge() {
     if (JNIEnv* env = envOfThisThread(state_->vm)) env->DeleteGlobalRef(state_->player);
 }
 
+void* JniJavaBridge::javaVmOf(void* jniEnv) {
+    JavaVM* vm = nullptr;
+    if (!jniEnv || static_cast<JNIEnv*>(jniEnv)->GetJavaVM(&vm) != JNI_OK) return nullptr;
+    return vm;
+}
+
 bool JniJavaBridge::hasActivity() const {
     JNIEnv* env = envOfThisThread(state_->vm);
     if (!env) return false;

@@ -40,6 +40,9 @@ public:
     JniJavaBridge(const JniJavaBridge&) = delete;
     JniJavaBridge& operator=(const JniJavaBridge&) = delete;
 
+    // The JavaVM* that a thread's JNIEnv* belongs to (what SDL hands the game thread on Android).
+    static void* javaVmOf(void* jniEnv);
+
     bool hasActivity() const override;
     void callVoid(const std::string& method, int arg, const std::optional<std::string>& text) override;
     std::string callString(const std::string& method) override;

@@ -161,6 +161,19 @@ TEST(JniJavaBridge, CallsReachTheActivityAndTextsCrossBothWaysUnchanged) {
     EXPECT_TRUE(w.world.log().entries().empty());
 }
 
+TEST(JniJavaBridge, FindsTheVmOfAThreadsEnv) {
+    EXPECT_EQ(engine::JniJavaBridge::javaVmOf(gEnv), gVm);
+    EXPECT_EQ(engine::JniJavaBridge::javaVmOf(nullptr), nullptr);
+}
+
+TEST(JniJavaBridge, AMissingPlayerClassIsRefusedAtConstruction) {
+    engine::World world;
+    EXPECT_THROW(engine::JniJavaBridge(world, gVm, "com/brumo/minigame/NoSuchPlayer"), engine::JniError);
+    EXPECT_THROW(engine::JniJavaBridge(world, gVm, "java/lang/String"), engine::JniError);
+    EXPECT_THROW(engine::JniJavaBridge(world, nullptr, kPlayerClass), engine::JniError);
+    EXPECT_FALSE(gEnv->ExceptionCheck());
+}
+
 TEST(JniJavaBridge, AJavaExceptionIsLoggedAndNeverReachesTheFrame) {
     BridgeWorld w;
     installRecording(kChineseInfo, true);
