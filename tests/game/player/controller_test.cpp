@@ -1,6 +1,8 @@
 #include <cmath>
 
 #include "engine/ui/graphics.h"
+#include "game/combat/char_inventory.h"
+#include "game/combat/weapon.h"
 #include "game/player/environment_zone.h"
 #include "player_fixture.h"
 
@@ -29,7 +31,7 @@ protected:
         floor();
         spawnPlayer();
         world.tick(kDt);
-        inventory = controller->Inventory.get();
+        inventory = dynamic_cast<PrTopDownCharInventory*>(controller->Inventory.get());
         ASSERT_NE(inventory, nullptr);
     }
     // Faces the character along +Z (yaw 0).
@@ -306,7 +308,10 @@ TEST_F(Controller, TwoRollsInARowNeedTheStaminaToRefillInBetween) {
     run(30);
     EXPECT_FALSE(controller->Rolling);
     EXPECT_TRUE(controller->b_CanRotate);
+    // Resting refills it at half a unit per second.
+    EXPECT_NEAR(inventory->ActualStamina, 0.5f + 43 * kDt * 0.5f, 0.02f);
 
+    inventory->ActualStamina = 0.5f;
     controller->OnBtnClickJump();
     EXPECT_FALSE(controller->Rolling);
     inventory->ActualStamina = 0.6f;
@@ -333,8 +338,8 @@ TEST_F(Controller, ARollIsRefusedWhileRollingUsingSomethingOrSetToJump) {
 TEST_F(Controller, ARollHidesTheLaserSightAndCancelsTheReload) {
     engine::GameObject& rifle = world.createObject("Rifle");
     engine::GameObject& pistol = world.createObject("Pistol");
-    auto* active = rifle.addComponent<TestWeapon>();
-    auto* holstered = pistol.addComponent<TestWeapon>();
+    auto* active = rifle.addComponent<PrWeapon>();
+    auto* holstered = pistol.addComponent<PrWeapon>();
     active->LaserSight = rifle.addComponent<engine::MeshRenderer>();
     holstered->LaserSight = pistol.addComponent<engine::MeshRenderer>();
     active->Reloading = holstered->Reloading = true;
@@ -343,7 +348,6 @@ TEST_F(Controller, ARollHidesTheLaserSightAndCancelsTheReload) {
     controller->OnBtnClickJump();
     EXPECT_TRUE(controller->Rolling);
     EXPECT_FALSE(active->LaserSight->enabled());
-    EXPECT_EQ(active->cancelled, 1);
     EXPECT_FALSE(active->Reloading);
     // Only the weapon in hand.
     EXPECT_TRUE(holstered->LaserSight->enabled());
@@ -400,7 +404,7 @@ TEST_F(Controller, OnlyGameOverStopsTheCharacter) {
 
 TEST_F(Controller, PlayerInfoIsCreatedSavedAndLoaded) {
     engine::GameObject& weapon = world.createObject("Pistol");
-    auto* gun = weapon.addComponent<TestWeapon>();
+    auto* gun = weapon.addComponent<PrWeapon>();
     gun->ActualBullets = 7;
     gun->ActualClips = 2;
     inventory->Weapon = {&weapon};

@@ -14,7 +14,7 @@
 #include "game/combat/target_dummy.h"
 #include "game/data/player_info.h"
 #include "game/player/char_controller.h"
-#include "game/player/inventory_fields.h"
+#include "game/combat/char_inventory.h"
 #include "game/player/top_down_camera.h"
 
 namespace {
@@ -84,10 +84,10 @@ TEST_F(Sandbox, TheCharacterWalksRollsAndCrouchesUnderTheLowCeiling) {
     EXPECT_FLOAT_EQ(controller->m_Capsule->height(), 1.8f);
 
     // A roll from the button uses stamina and ends by its animation event.
-    const float stamina = controller->Inventory->ActualStamina;
+    const float stamina = controller->Inventory->stamina();
     ASSERT_TRUE(ui.clickButton("RollButton"));
     EXPECT_TRUE(controller->Rolling);
-    EXPECT_FLOAT_EQ(controller->Inventory->ActualStamina, stamina - controller->RollStaminaUse);
+    EXPECT_FLOAT_EQ(controller->Inventory->stamina(), stamina - controller->RollStaminaUse);
     step(50);
     EXPECT_FALSE(controller->Rolling);
 
