@@ -182,12 +182,18 @@ struct PrTopDownCharInventory : CharacterInventory, combat::Fighter {
     void LoadBulletsAndClipsState(int weapon);
     void MakeNoise(float volume);
     void lateUpdate() override;
+    // The on-screen reload, weapon-change and grenade buttons do what their inputs do.
+    void OnBtnClickReload();
+    void OnBtnClickChangeWeapon();
+    void OnBtnClickGrenade();
 
     // ---- set-up, pickups, usable devices, noise and HUD ----
     void start() override;
     void update() override;
     void onTriggerStay(engine::Collider& other) override;
     void onTriggerExit(engine::Collider& other) override;
+    // The on-screen use button does what the use input does.
+    void OnBtnClickUse();
     void PickupItem();
     void StartUsingGeneric(std::string Type);
     void StopUse();
@@ -247,8 +253,13 @@ private:
     // The weapon-list entry `index` made into a weapon in the right hand.
     engine::GameObject* makeWeapon(int index);
     void setLayerWeight(const char* layer, float weight);
+    bool holdsAnyWeapon() const;
+    bool rollingOrSprinting() const;
     void weaponInput();
-    void useInput();
+    void throwStep();
+    void reloadStep();
+    void nextWeaponStep();
+    void useStep();
     void updateStamina();
     void turnTowardsDevice();
     void decayNoise();

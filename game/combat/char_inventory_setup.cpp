@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kUse = 11;
 constexpr int kIgnoreRaycastLayer = 2;
 constexpr float kCompassReached = 2.0f;
 
@@ -171,8 +170,11 @@ void PrTopDownCharInventory::onTriggerExit(engine::Collider& other) {
     }
 }
 
-void PrTopDownCharInventory::useInput() {
-    if (!buttonDown(kUse)) return;
+void PrTopDownCharInventory::OnBtnClickUse() {
+    if (!isDead) useStep();
+}
+
+void PrTopDownCharInventory::useStep() {
     if (UsableObject && !UsingObject && !isThrowing) {
         combat::Usable* device = combat::usableOf(*UsableObject);
         if (!device || !device->usableNow()) return;
@@ -586,6 +588,10 @@ void PrTopDownCharInventory::reflect(engine::TypeBuilder<PrTopDownCharInventory>
     t.operation("LoadGrenades", &I::LoadGrenades);
     t.operation("LoadBulletsAndClipsState", &I::LoadBulletsAndClipsState);
     t.operation("MakeNoise", &I::MakeNoise);
+    t.operation("OnBtnClickReload", &I::OnBtnClickReload);
+    t.operation("OnBtnClickChangeWeapon", &I::OnBtnClickChangeWeapon);
+    t.operation("OnBtnClickGrenade", &I::OnBtnClickGrenade);
+    t.operation("OnBtnClickUse", &I::OnBtnClickUse);
     t.operation("PickupItem", &I::PickupItem);
     t.operation("StartUsingGeneric", &I::StartUsingGeneric);
     t.operation("StopUse", &I::StopUse);

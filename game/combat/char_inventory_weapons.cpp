@@ -16,6 +16,7 @@ namespace {
 
 // Control-map entries read here.
 constexpr int kReload = 5;
+constexpr int kUse = 11;
 constexpr int kHolster = 6;
 constexpr int kNextWeaponAxis = 9;
 constexpr int kNextWeapon = 13;
@@ -207,36 +208,60 @@ void PrTopDownCharInventory::EnableArmIK(bool active) {
     CharacterIKController->ikActive = w && w->useIK ? active : false;
 }
 
-// Part of the per-frame step, once alive.
-void PrTopDownCharInventory::weaponInput() {
-    PrTopDownCharController* controller = charController.get();
-    const bool busy = controller && (controller->Rolling || controller->Sprinting);
-    // Without any weapon there is nothing to holster, throw with, reload or change.
-    const bool armedWithSomething = std::any_of(Weapon.begin(), Weapon.end(), [](const auto& w) { return bool(w); });
+bool PrTopDownCharInventory::holdsAnyWeapon() const {
+    return std::any_of(Weapon.begin(), Weapon.end(), [](const engine::Ref<engine::GameObject>& w) { return bool(w); });
+}
 
-    if (armedWithSomething && buttonUp(kHolster) && !Aiming && !busy && !isThrowing) {
+bool PrTopDownCharInventory::rollingOrSprinting() const {
+    return charController && (charController->Rolling || charController->Sprinting);
+}
+
+// Part of the per-frame step, once alive. Without any weapon there is nothing to holster, throw
+// with, reload or change.
+void PrTopDownCharInventory::weaponInput() {
+    if (buttonUp(kHolster) && holdsAnyWeapon() && !Aiming && !rollingOrSprinting() && !isThrowing) {
         cancelReload();
         Armed = !Armed;
         EquipWeapon(Armed);
     }
-    if (armedWithSomething && button(kGrenade) && grenadesCount > 0 && !isThrowing && !busy && Armed) {
-        cancelReload();
-        isThrowing = true;
-        if (charAnimator) charAnimator->setTrigger("ThrowG");
-        hideLaser();
-        EnableArmIK(false);
-    }
-    if (armedWithSomething && buttonDown(kReload) && !busy && !isThrowing) {
-        WeaponReload();
-        if (PrWeapon* w = currentWeapon(); w && w->Reloading) w->TryQuickReload();
-    }
-    useInput();
-    const bool next = buttonDown(kNextWeapon) || axis(kNextWeaponAxis) >= 0.5f || axis(kWeaponChangeAxis) != 0;
-    if (armedWithSomething && next && !isThrowing && time() - lastWeaponChange >= kWeaponChangeGuard && Armed) {
-        cancelReload();
-        ChangeWeapon();
-    }
-    if (alwaysAim) Aiming = !UsingObject && !(controller && controller->Sprinting);
+    if (button(kGrenade)) throwStep();
+    if (buttonDown(kReload)) reloadStep();
+    if (buttonDown(kUse)) useStep();
+    if (buttonDown(kNextWeapon) || axis(kNextWeaponAxis) >= 0.5f || axis(kWeaponChangeAxis) != 0) nextWeaponStep();
+    if (alwaysAim) Aiming = !UsingObject && !(charController && charController->Sprinting);
+}
+
+void PrTopDownCharInventory::throwStep() {
+    if (!holdsAnyWeapon() || grenadesCount <= 0 || isThrowing || rollingOrSprinting() || !Armed) return;
+    cancelReload();
+    isThrowing = true;
+    if (charAnimator) charAnimator->setTrigger("ThrowG");
+    hideLaser();
+    EnableArmIK(false);
+}
+
+void PrTopDownCharInventory::reloadStep() {
+    if (!holdsAnyWeapon() || rollingOrSprinting() || isThrowing) return;
+    WeaponReload();
+    if (PrWeapon* w = currentWeapon(); w && w->Reloading) w->TryQuickReload();
+}
+
+void PrTopDownCharInventory::nextWeaponStep() {
+    if (!holdsAnyWeapon() || isThrowing || time() - lastWeaponChange < kWeaponChangeGuard || !Armed) return;
+    cancelReload();
+    ChangeWeapon();
+}
+
+void PrTopDownCharInventory::OnBtnClickReload() {
+    if (!isDead) reloadStep();
+}
+
+void PrTopDownCharInventory::OnBtnClickChangeWeapon() {
+    if (!isDead) nextWeaponStep();
+}
+
+void PrTopDownCharInventory::OnBtnClickGrenade() {
+    if (!isDead) throwStep();
 }
 
 void PrTopDownCharInventory::lateUpdate() {
