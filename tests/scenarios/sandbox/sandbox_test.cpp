@@ -230,6 +230,25 @@ TEST_F(Sandbox, ThePlayerFightsDiesUnderTheHostileDummyAndTheGameSetupHearsIt) {
     for (const engine::LogEntry& e : world.log().entries()) EXPECT_NE(e.level, engine::LogLevel::Error) << e.text;
 }
 
+TEST_F(Sandbox, WalkingWithTheStickNeverFires) {
+    PrWeapon* gun = world.findObjectOfType<PrWeapon>();
+    ASSERT_NE(gun, nullptr);
+    const int bullets = gun->ActualBullets;
+    const engine::Vector3 start = soldier().position();
+    input.setKey(engine::Key::D, true);  // the keyboard's finger on the stick
+    for (int i = 0; i < 60; ++i) {
+        step(1);
+        ASSERT_FALSE(input.getButton("Fire")) << "frame " << i;
+    }
+    input.setKey(engine::Key::D, false);
+    holdStick({0, 80});  // and a finger of the player's own
+    step(60);
+    input.pointerUp(1, kStick + engine::Vector2{0, 80});
+    step(2);
+    EXPECT_GT((soldier().position() - start).magnitude(), 1.0f);
+    EXPECT_EQ(gun->ActualBullets, bullets);
+}
+
 TEST_F(Sandbox, TheCharacterWalksAndTheCameraFollows) {
     engine::GameObject* soldier = world.find("Soldier");
     engine::GameObject* camera = world.find("PlayerCamera");
