@@ -48,7 +48,8 @@ void PrBloodSplatter::Splat() {
         t.setForward(hit.normal);
         t.setPosition(hit.point + t.forward() * kSurfaceOffset);
         engine::EmitParams params;
-        params.position = t.position() + engine::Vector3::up() * world().random().range(0.01f, 0.03f);
+        const engine::Vector3 at = t.position() + engine::Vector3::up() * world().random().range(0.01f, 0.03f);
+        params.position = emitter->simulationSpace == engine::SimulationSpace::World ? at : t.inverseTransformPoint(at);
         params.rotation3D = t.eulerAngles();
         emitter->emit(params, 1);
     }

@@ -24,8 +24,7 @@ void setBoneSimulated(engine::GameObject& bone, bool simulated) {
 
 void PrCharacterRagdoll::start() {
     InitializeRagdoll();
-    for (engine::ParticleSystem* p : gameObject().getComponentsInChildren<engine::ParticleSystem>())
-        VFXParticles.emplace_back(p);
+    collectParticles();
 }
 
 void PrCharacterRagdoll::update() {
@@ -104,6 +103,8 @@ void PrCharacterRagdoll::SetForceToRagdoll(const engine::Vector3& position, cons
 
 void PrCharacterRagdoll::SetExplosiveForce(engine::Vector3 position) {
     InitializeRagdoll();
+    // The blast reaches a body activated this frame, before its start-up step.
+    collectParticles();
     for (const auto& slot : ragdollBones) {
         engine::GameObject* bone = slot.get();
         if (!bone) continue;
@@ -114,6 +115,12 @@ void PrCharacterRagdoll::SetExplosiveForce(engine::Vector3 position) {
     for (const auto& p : VFXParticles) {
         if (engine::ParticleSystem* system = p.get()) system->play();
     }
+}
+
+void PrCharacterRagdoll::collectParticles() {
+    VFXParticles.clear();
+    for (engine::ParticleSystem* p : gameObject().getComponentsInChildren<engine::ParticleSystem>())
+        VFXParticles.emplace_back(p);
 }
 
 void PrCharacterRagdoll::freezeBones() {

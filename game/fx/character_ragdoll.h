@@ -46,6 +46,7 @@ struct PrCharacterRagdoll : engine::Component {
     static void reflect(engine::TypeBuilder<PrCharacterRagdoll>& t);
 
 private:
+    void collectParticles();
     void freezeBones();
     engine::GameObject* nearestBone(const engine::Vector3& position) const;
 };
