@@ -218,6 +218,30 @@ TEST_F(InventorySetup, ACharacterMissingHudPartsStillPlays) {
     EXPECT_EQ(world.log().count(engine::LogLevel::Error), 0);
 }
 
+TEST_F(InventorySetup, TheFourCharactersDifferInNameAndColourMask) {
+    struct Case {
+        const char* path;
+        const char* name;
+    };
+    const Case cases[] = {{"characters/soldier_green", "Soldier"}, {"characters/soldier_sand", "Ranger"},
+                          {"characters/soldier_red", "Raider"}, {"characters/soldier_grey", "Ghost"}};
+    std::vector<engine::Color> masks;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        engine::GameObject& variant = world.instantiate(content->loadTemplate(c.path));
+        auto* character = variant.getComponentInChildren<PrTopDownCharInventory>();
+        ASSERT_NE(character, nullptr);
+        EXPECT_EQ(character->characterName, c.name);
+        ASSERT_EQ(character->MeshRenderers.size(), 3u);
+        const engine::Color mask = character->MeshRenderers[0]->material().getColor("_MaskedColorA");
+        for (const auto& renderer : character->MeshRenderers) EXPECT_EQ(renderer->material().getColor("_MaskedColorA"), mask);
+        for (const engine::Color& other : masks) EXPECT_NE(mask, other);
+        masks.push_back(mask);
+        world.destroy(variant);
+        world.tick(kDt);
+    }
+}
+
 TEST_F(InventorySetup, KeysAreCountedByColour) {
     spawn();
     for (int key : {0, 1, 1, 2, 3, 3, 3, 7}) inventory->PickupKey(key);
