@@ -49,14 +49,14 @@ TEST_F(InventorySetup, TheNoiseSphereGrowsWithAShotAndShrinksToNothing) {
     inventory->MakeNoise(25);
     world.tick(kDt);
     EXPECT_NEAR(sphere.radius(), 24.8f, 1e-3f);
+    // Shots pass through the sphere.
+    engine::RaycastHit hit;
+    EXPECT_FALSE(physics.raycast({0, 1, 40}, {0, 0, -1}, hit, 20));
     run(1.2f);
     EXPECT_NEAR(sphere.radius(), 12.8f, 1e-2f);
     run(1.4f);
     EXPECT_EQ(inventory->actualNoise, 0);
     EXPECT_EQ(sphere.radius(), 0);
-    // Shots pass through the sphere.
-    engine::RaycastHit hit;
-    EXPECT_FALSE(physics.raycast({0, 1, 20}, {0, 0, -1}, hit, 19));
 }
 
 TEST_F(InventorySetup, SprintingDrainsStaminaThenARestComesBeforeItRefills) {

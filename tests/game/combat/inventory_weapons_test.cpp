@@ -74,8 +74,6 @@ TEST_F(InventoryWeapons, AHeldButtonFiresAtTheRepeatRateWhateverTheFireRate) {
     run(0.2f);
     pressShoot();
     EXPECT_EQ(rifle.ActualBullets, rifle.Bullets - 1);
-    // Pressing again while held adds no second repeat.
-    inventory->OnBtnClickShootDown();
     run(2.01f);
     EXPECT_EQ(rifle.ActualBullets, rifle.Bullets - 5);
     inventory->OnBtnClickShootUp();
@@ -86,6 +84,11 @@ TEST_F(InventoryWeapons, AHeldButtonFiresAtTheRepeatRateWhateverTheFireRate) {
     pressShoot();
     inventory->OnBtnClickShoot();
     EXPECT_EQ(rifle.ActualBullets, rifle.Bullets - 6);
+    // Another press while held restarts the one repeat instead of adding a second.
+    run(0.25f);
+    inventory->OnBtnClickShootDown();
+    run(1.76f);
+    EXPECT_EQ(rifle.ActualBullets, rifle.Bullets - 9);
 }
 
 TEST_F(InventoryWeapons, TheLastBulletStartsTheReloadAndReloadInsideTheWindowCompletesIt) {
