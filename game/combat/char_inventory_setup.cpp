@@ -85,6 +85,7 @@ void PrTopDownCharInventory::start() {
     }
 
     InitializeHUD();
+    reportMissingHUD();
     if (!getComponent<PrCharacterRagdoll>()) gameObject().addComponent<PrCharacterRagdoll>();
     createEffects();
 
@@ -314,6 +315,25 @@ void PrTopDownCharInventory::InitializeHUD() {
         const std::vector<engine::Color>& colours = charController->playerSettings->playerColor;
         if (playerNmb >= 1 && playerNmb <= static_cast<int>(colours.size())) bar->color = colours[static_cast<std::size_t>(playerNmb - 1)];
     }
+}
+
+void PrTopDownCharInventory::reportMissingHUD() {
+    const std::pair<const char*, const engine::RefBase*> parts[] = {
+        {"HUDHealthBar", &HUDHealthBar},         {"HUDStaminaBar", &HUDStaminaBar},
+        {"HUDDamageFullScreen", &HUDDamageFullScreen}, {"HUDWeaponPicture", &HUDWeaponPicture},
+        {"HUDWeaponBullets", &HUDWeaponBullets}, {"HUDWeaponBulletsBar", &HUDWeaponBulletsBar},
+        {"HUDWeaponClips", &HUDWeaponClips},     {"HUDGrenadesCount", &HUDGrenadesCount},
+        {"HUDGrenadesIcon", &HUDGrenadesIcon},   {"HUDColorBar", &HUDColorBar},
+        {"HUDUseHelper", &HUDUseHelper},         {"quickReloadPanel", &quickReloadPanel},
+        {"quickReloadMarker", &quickReloadMarker}, {"quickReloadZone", &quickReloadZone},
+        {"Compass", &Compass},                   {"CompassDistance", &CompassDistance}};
+    std::string missing;
+    for (const auto& [name, part] : parts) {
+        if (part->object()) continue;
+        missing += missing.empty() ? "" : ", ";
+        missing += name;
+    }
+    if (!missing.empty()) warnOnce("the HUD lacks " + missing);
 }
 
 void PrTopDownCharInventory::layOutHUD(int playerNmb) {

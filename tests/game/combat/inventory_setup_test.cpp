@@ -216,6 +216,10 @@ TEST_F(InventorySetup, ACharacterMissingHudPartsStillPlays) {
     EXPECT_TRUE(inventory->isDead);
     EXPECT_EQ(witness->died.size(), 1u);
     EXPECT_EQ(world.log().count(engine::LogLevel::Error), 0);
+    // Said once, naming the character and what it lacks.
+    EXPECT_EQ(world.log().count(engine::LogLevel::Warning), 1);
+    EXPECT_TRUE(world.log().contains("Soldier: the HUD lacks HUDHealthBar, HUDStaminaBar, HUDDamageFullScreen, "
+                                     "HUDWeaponPicture, HUDGrenadesCount, HUDColorBar, quickReloadPanel, Compass"));
 }
 
 TEST_F(InventorySetup, TheFourCharactersDifferInNameAndColourMask) {
