@@ -99,6 +99,14 @@ TEST_F(InventorySetup, UseInAPickupZonePlaysThePickupAndAsksThePickupWithTheSlot
     run(1);
     EXPECT_FALSE(inventory->UsingObject);
     EXPECT_TRUE(controller->m_CanMove);
+    // A pickup switched off is forgotten when use is pressed; the other one is met next.
+    remembered.setActive(false);
+    tap("Use");
+    EXPECT_EQ(inventory->PickupObj.get(), &other);
+    EXPECT_FALSE(inventory->UsingObject);
+    EXPECT_EQ(world.log().count(engine::LogLevel::Error), 0);
+    remembered.setActive(true);
+    run(0.1f);
     // Leaving any pickup zone forgets the pickup.
     body().setPosition({20, 0, 0});
     run(0.1f);
