@@ -81,7 +81,7 @@ Vector3 Camera::worldToScreenPoint(const Vector3& point) const {
 Vector3 Camera::viewportToWorldPoint(const Vector3& viewport) const {
     const float halfHeight = orthographic ? orthographicSize : std::tan(fieldOfView * mathf::Deg2Rad * 0.5f) * viewport.z;
     const float halfWidth = halfHeight * aspect();
-    const Vector3 local((viewport.x * 2 - 1) * halfWidth, (viewport.y * 2 - 1) * halfHeight, viewport.z);
+    const Vector3 local{(viewport.x * 2 - 1) * halfWidth, (viewport.y * 2 - 1) * halfHeight, viewport.z};
     const Transform& t = transform();
     return t.position() + t.rotation() * local;
 }

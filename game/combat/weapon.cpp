@@ -150,7 +150,7 @@ void PrWeapon::Shoot() {
         const float ry = random.range(-AccDiv, AccDiv);
         const float rz = random.range(-AccDiv, AccDiv);
         const float d = engine::Vector3::distance(Player->transform().position(), FinalTarget);
-        ShootFXPos->lookAt(FinalTarget + engine::Vector3(rx * d / 100, ry * d / 100, rz * d / 100));
+        ShootFXPos->lookAt(FinalTarget + engine::Vector3{rx * d / 100, ry * d / 100, rz * d / 100});
         if (BulletsPerShoot >= 2 && radialAngleDirection > 0) {
             const float yaw = -radialAngleDirection / 2 + step / 2 + acc;
             ShootFXPos->setRotation(ShootFXPos->rotation() * engine::Quaternion::euler(0, yaw, 0));
@@ -183,7 +183,7 @@ bool PrWeapon::fireLaser() {
     engine::Vector3 impactNormal;
     engine::RaycastHit hit;
     if (!world().service<engine::PhysicsWorld>().raycast(origin, ShootFXPos->forward(), hit)) {
-        impactPoint = ShootTarget->position() + engine::Vector3(0, 1.2f, 0);
+        impactPoint = ShootTarget->position() + engine::Vector3{0, 1.2f, 0};
         impactNormal = ShootTarget->forward();
         if (beam) beam->SetPositions(origin, impactPoint);
     } else {
@@ -385,7 +385,7 @@ void PrWeapon::AutoAim() {
         const float angle = engine::Vector3::angle(owner.forward(), to);
         if (angle <= AutoAimAngle && d < AutoAimDistance && d < best && combat::enemyAlive(*enemy)) {
             best = d;
-            EnemyTargetAuto = enemy->transform().position() + engine::Vector3(0, 1, 0);
+            EnemyTargetAuto = enemy->transform().position() + engine::Vector3{0, 1, 0};
         }
     }
     if (EnemyTargetAuto != engine::Vector3::zero()) {
@@ -397,7 +397,7 @@ void PrWeapon::AutoAim() {
     }
 }
 
-void PrWeapon::AIAutoAim() { FinalTarget = AIEnemyTarget->position() + engine::Vector3(0, 1.5f, 0); }
+void PrWeapon::AIAutoAim() { FinalTarget = AIEnemyTarget->position() + engine::Vector3{0, 1.5f, 0}; }
 
 void PrWeapon::PlayShootAudio() {
     if (ShootSFX.empty()) return;
@@ -457,7 +457,7 @@ void PrWeapon::AIAttackMelee(const engine::Vector3& playerPos, engine::GameObjec
     if (Muzzle) EmitParticles(Muzzle.get());
     if (ShootFXLight) playLightAnimation();
     const engine::Vector3 from = ShootFXPos->position();
-    if (targetGO && engine::Vector3::distance(playerPos + engine::Vector3(0, 1, 0), from) <= MeleeRadius) {
+    if (targetGO && engine::Vector3::distance(playerPos + engine::Vector3{0, 1, 0}, from) <= MeleeRadius) {
         sendMeleeHit(*targetGO, from, meleeDamage, team);
     }
 }
