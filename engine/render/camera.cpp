@@ -14,11 +14,11 @@ void Camera::reflect(TypeBuilder<Camera>& t) {
     registerEnum<CameraClearFlags>("CameraClearFlags", {{"Skybox", CameraClearFlags::Skybox},
                                                         {"SolidColor", CameraClearFlags::SolidColor},
                                                         {"Depth", CameraClearFlags::Depth}, {"Nothing", CameraClearFlags::Nothing}});
-    t.field("fieldOfView", &Camera::fieldOfView);
+    t.field("fieldOfView", &Camera::fieldOfView, {1, 179});
     t.field("orthographic", &Camera::orthographic);
-    t.field("orthographicSize", &Camera::orthographicSize);
-    t.field("nearClipPlane", &Camera::nearClipPlane);
-    t.field("farClipPlane", &Camera::farClipPlane);
+    t.field("orthographicSize", &Camera::orthographicSize, {0.001, 1e6});
+    t.field("nearClipPlane", &Camera::nearClipPlane, {0.001, 1e6});
+    t.field("farClipPlane", &Camera::farClipPlane, {0.001, 1e7});
     t.field("depth", &Camera::depth);
     t.field("rect", &Camera::rect);
     t.field("clearFlags", &Camera::clearFlags);

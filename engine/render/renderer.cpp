@@ -15,8 +15,8 @@ void TextMesh::reflect(TypeBuilder<TextMesh>& t) {
     t.base<Renderer>();
     t.field("text", &TextMesh::text);
     t.field("color", &TextMesh::color);
-    t.field("fontSize", &TextMesh::fontSize);
-    t.field("characterSize", &TextMesh::characterSize);
+    t.field("fontSize", &TextMesh::fontSize, {0, 1000});
+    t.field("characterSize", &TextMesh::characterSize, {0});
     t.field("lineSpacing", &TextMesh::lineSpacing);
     t.field("anchor", &TextMesh::anchor);
     t.field("alignment", &TextMesh::alignment);
