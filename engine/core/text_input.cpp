@@ -76,6 +76,8 @@ std::string excerpt(std::string_view text, std::size_t limit) {
     return out;
 }
 
+std::string escaped(std::string_view text) { return excerpt(text, std::string::npos); }
+
 bool readFileBounded(const std::filesystem::path& file, std::size_t limit, std::string& out, std::string& why) {
     std::error_code error;
     if (std::filesystem::is_directory(file, error)) {

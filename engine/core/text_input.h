@@ -24,6 +24,8 @@ bool fitsFloat(double value);
 // Outside text as it may appear in a log or an error line: control bytes and backslashes escaped (so
 // a newline cannot start a forged line), cut to at most `limit` bytes with the full size noted.
 std::string excerpt(std::string_view text, std::size_t limit = 120);
+// The same escaping without a length bound, for text already bounded by its source.
+std::string escaped(std::string_view text);
 
 // Reads a whole file of at most `limit` bytes. False with `why` set when it cannot be read or is
 // larger, so a hostile file costs neither the memory nor the time.

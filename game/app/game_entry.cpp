@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "engine/core/text_input.h"
 #include "engine/platform/json.h"
 #include "engine/platform/web_request.h"
 #include "game/app/channel_sdk.h"
@@ -108,7 +109,8 @@ engine::Routine GameEntry::GetRequest() {
     if (request->result() == engine::WebResult::NetworkError) {
         log().error("Error While Sending: " + request->error());
     } else if (request->result() == engine::WebResult::Success) {
-        log().info("Received: " + request->text());
+        // Escaped, so a body cannot write lines of its own into the log.
+        log().info("Received: " + engine::escaped(request->text()));
         const char* member = PlatformMessage::mChannel == PlatformMessage::PLATFORM_OPPO   ? "oppo"
                              : PlatformMessage::mChannel == PlatformMessage::PLATFORM_VIVO ? "vivo"
                                                                                            : "hw";
