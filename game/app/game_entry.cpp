@@ -109,18 +109,22 @@ engine::Routine GameEntry::GetRequest() {
     if (request->result() == engine::WebResult::NetworkError) {
         log().error("Error While Sending: " + request->error());
     } else if (request->result() == engine::WebResult::Success) {
-        // Escaped, so a body cannot write lines of its own into the log.
-        log().info("Received: " + engine::escaped(request->text()));
-        const char* member = PlatformMessage::mChannel == PlatformMessage::PLATFORM_OPPO   ? "oppo"
-                             : PlatformMessage::mChannel == PlatformMessage::PLATFORM_VIVO ? "vivo"
-                                                                                           : "hw";
-        try {
-            PlatformMessage::mNetSwitch = engine::JsonValue::parse(request->text()).getBool(member);
-        } catch (const engine::JsonError& e) {
-            log().error(std::string("Remote switch file unusable: ") + e.what());
-        }
+        readSwitchBody(request->text());
     } else {
         log().info("Received: get error");
+    }
+}
+
+void GameEntry::readSwitchBody(const std::string& body) {
+    // Escaped, so a body cannot write lines of its own into the log.
+    log().info("Received: " + engine::escaped(body));
+    const char* member = PlatformMessage::mChannel == PlatformMessage::PLATFORM_OPPO   ? "oppo"
+                         : PlatformMessage::mChannel == PlatformMessage::PLATFORM_VIVO ? "vivo"
+                                                                                       : "hw";
+    try {
+        PlatformMessage::mNetSwitch = engine::JsonValue::parse(body).getBool(member);
+    } catch (const engine::JsonError& e) {
+        log().error(std::string("Remote switch file unusable: ") + e.what());
     }
 }
 
