@@ -53,7 +53,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.frames = static_cast<int>(n);
         } else if (a == "--seconds") {
             const double s = toNumber(a, value());
-            if (s < 0) throw std::invalid_argument("--seconds cannot be negative");
+            // The run counts its frames in a long: a bound keeps seconds / frame time within it.
+            if (s < 0 || s > 1e7) throw std::invalid_argument("--seconds needs a time from 0 to 10000000 seconds");
             o.seconds = s;
         } else if (a == "--fixed-dt") {
             const double dt = toNumber(a, value());

@@ -2,11 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <sstream>
+
 #include "engine/core/clone.h"
 #include "engine/core/text_input.h"
 #include "engine/platform/json_document.h"
-
-#include <sstream>
 
 namespace engine {
 
@@ -129,8 +130,9 @@ struct Content::Impl {
         } else {
             return;
         }
-        if (v < field.range.min || v > field.range.max)
-            fail(f, where, "expected a value from " + shortNumber(field.range.min) + " to " + shortNumber(field.range.max));
+        if (v >= field.range.min && v <= field.range.max) return;
+        if (std::isinf(field.range.max)) fail(f, where, "expected a value of at least " + shortNumber(field.range.min));
+        fail(f, where, "expected a value from " + shortNumber(field.range.min) + " to " + shortNumber(field.range.max));
     }
 
     std::vector<float> numbers(const FileContext& f, const std::string& where, const Json& j, std::size_t lo,

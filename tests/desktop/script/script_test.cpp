@@ -106,7 +106,7 @@ TEST(Options, ParsesTheCommandLineAndRejectsNonsense) {
     const std::vector<std::vector<std::string>> bad = {
         {"--frames"}, {"--frames", "1.5"}, {"--fixed-dt", "0"}, {"--frames", "2", "--seconds", "1"}, {"--wat"},
         {"--scene", "99999999999"}, {"--frames", "1e3"}, {"--frames", "1e20"}, {"--frames", "99999999999"},
-        {"--seed", "1e3"}, {"--seed", "-1"}, {"--seconds", "1e400"}, {"--fixed-dt", "nan"}};
+        {"--seed", "1e3"}, {"--seed", "-1"}, {"--seconds", "1e400"}, {"--seconds", "1e300"}, {"--fixed-dt", "nan"}};
     for (const auto& args : bad) EXPECT_THROW(parseOptions(args), std::invalid_argument) << args[0];
 }
 

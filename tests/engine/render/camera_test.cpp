@@ -182,6 +182,7 @@ TEST_F(CameraTest, ContentGivesOnlyFiniteInRangeLensValues) {
         {R"({"fieldOfView": 180})", "/fieldOfView: expected a value from 1 to 179"},
         {R"({"nearClipPlane": 0})", "/nearClipPlane: expected a value from"},
         {R"({"orthographicSize": -1})", "/orthographicSize: expected a value from"},
+        {R"({"depth": 1e39})", "/depth: number is too large for a float"},
         {R"({"fieldOfView": 179, "nearClipPlane": 0.001, "farClipPlane": 1e7})", ""},
     };
     for (const Case& c : cases) {
