@@ -41,6 +41,11 @@ float reach(PhysicsWorld::Impl& m, const Vector3& origin, const Vector3& directi
     const btVector3 pad(inflate + 1.0f, inflate + 1.0f, inflate + 1.0f);
     lo -= pad;
     hi += pad;
+    // Most queries start and end inside the world: nothing to clip, and no divisions to pay for.
+    auto inside = [&](const Vector3& p) {
+        return p.x >= lo.x() && p.x <= hi.x() && p.y >= lo.y() && p.y <= hi.y() && p.z >= lo.z() && p.z <= hi.z();
+    };
+    if (maxDistance >= 0 && inside(origin) && inside(origin + direction * maxDistance)) return maxDistance;
     float enter = 0, exit = maxDistance;
     for (int i = 0; i < 3; ++i) {
         const float o = origin[i], d = direction[i];
@@ -56,15 +61,20 @@ float reach(PhysicsWorld::Impl& m, const Vector3& origin, const Vector3& directi
     return enter <= exit ? exit : -1;
 }
 
+[[gnu::cold, gnu::noinline]] void warnInvalidQuery(World& world, const char* what) {
+    world.log().warning(std::string("Physics: ") + what +
+                        " ignored: origin and direction must be finite, the direction not zero, the distance a "
+                        "number and the radius finite and not negative");
+}
+
+// The warning is out of line so that the check inlines into every query.
 bool validQuery(World& world, const char* what, const Vector3& origin, const Vector3& direction, float maxDistance,
                 float radius = 0) {
     if (mathf::isFinite(origin) && mathf::isFinite(direction) && direction.sqrMagnitude() > 1e-12f &&
         !std::isnan(maxDistance) && std::isfinite(radius) && radius >= 0) {
         return true;
     }
-    world.log().warning(std::string("Physics: ") + what +
-                        " ignored: origin and direction must be finite, the direction not zero, the distance a "
-                        "number and the radius finite and not negative");
+    warnInvalidQuery(world, what);
     return false;
 }
 
