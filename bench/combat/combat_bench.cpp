@@ -155,6 +155,7 @@ void BM_ProjectileFrameOverRawRays(benchmark::State& state) {
                                ++frames;
                            }),
         bench::side([&] { raw(); }));
+    hits += r.refill();  // the last frame's
     state.counters["hits/frame"] = static_cast<double>(hits) / static_cast<double>(frames);
 }
 BENCHMARK(BM_ProjectileFrameOverRawRays)->Unit(benchmark::kMillisecond);
