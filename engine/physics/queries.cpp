@@ -33,19 +33,19 @@ bool startsInside(const ColliderEntry& e, const btVector3& p, float radius) {
 
 namespace {
 
-// Where a query along `direction` from `origin` can stop: its own limit, or where it leaves
-// everything in the world (so "unlimited" rays stay precise). Negative when nothing can be hit.
+// Queries up to this long are cast as they are: clipping would not change what they find, and
+// their hit distances are precise enough without it.
+constexpr float kUnclippedReach = 1000.0f;
+
+// Where a query along `direction` from `origin` can stop: its own limit, or for longer ones where it
+// leaves everything in the world (so "unlimited" rays stay precise). Negative when nothing can be hit.
 float reach(PhysicsWorld::Impl& m, const Vector3& origin, const Vector3& direction, float maxDistance, float inflate) {
+    if (maxDistance >= 0 && maxDistance <= kUnclippedReach) return maxDistance;
     btVector3 lo, hi;
     m.broadphase.getBroadphaseAabb(lo, hi);
     const btVector3 pad(inflate + 1.0f, inflate + 1.0f, inflate + 1.0f);
     lo -= pad;
     hi += pad;
-    // Most queries start and end inside the world: nothing to clip, and no divisions to pay for.
-    auto inside = [&](const Vector3& p) {
-        return p.x >= lo.x() && p.x <= hi.x() && p.y >= lo.y() && p.y <= hi.y() && p.z >= lo.z() && p.z <= hi.z();
-    };
-    if (maxDistance >= 0 && inside(origin) && inside(origin + direction * maxDistance)) return maxDistance;
     float enter = 0, exit = maxDistance;
     for (int i = 0; i < 3; ++i) {
         const float o = origin[i], d = direction[i];
