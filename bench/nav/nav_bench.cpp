@@ -92,7 +92,7 @@ Level& level(int agents) {
 // The cost of a frame per agent in a crowd of the argument's size against a crowd of 100, both at
 // the same density: the larger level has the same pillars and as many agents per square metre.
 void BM_CrowdPerAgentOver100(benchmark::State& state) {
-    constexpr int kFramesPerRound = 5;  // a frame's cost varies with the path searches that land in it
+    constexpr int kFramesPerRound = 10;  // a frame's cost varies with the path searches that land in it
     const int n = static_cast<int>(state.range(0));
     Level& large = level(n);
     Level& small = level(100);
