@@ -34,6 +34,11 @@ bool loadFirstScene(engine::World& world, const std::string& scene) {
 }
 
 bool readScript(const std::string& file, std::vector<ScriptCommand>& out) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        std::cerr << "outpost: the script " << file << " is a folder, not a file\n";
+        return false;
+    }
     std::ifstream in(file);
     if (!in) {
         std::cerr << "outpost: cannot read the script " << file << "\n";
@@ -132,8 +137,16 @@ int runGame(const Options& opts) {
     // Saves, the Java-side stand-in and the remote switch address, before the first scene starts.
     engine::PlatformServices& platform = engine::platformServices(world);
     const std::filesystem::path dataDir = opts.dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(opts.dataDir);
-    if (auto store = engine::SqliteStore::open(dataDir, world.log())) platform.setStore(std::move(store));
-    else world.log().warning("Saves are kept in memory only: " + dataDir.string() + " cannot hold them");
+    // Saves that silently lived in memory would be lost at the end of the session.
+    std::unique_ptr<engine::SqliteStore> saves = engine::SqliteStore::open(dataDir, world.log());
+    if (!saves) {
+        const auto& entries = world.log().entries();  // the store logged why
+        const bool said = !entries.empty() && entries.back().level == engine::LogLevel::Error;
+        std::cerr << "outpost: the data folder " << dataDir.string() << " cannot hold the saves"
+                  << (said ? " (" + entries.back().text + ")" : std::string()) << "; give another one with --data-dir\n";
+        return 1;
+    }
+    platform.setStore(std::move(saves));
     try {
         platform.setBridge(makeStandIn(world, opts.platform.empty() ? content->root() / "platform/default.json"
                                                                     : std::filesystem::path(opts.platform)));
@@ -145,7 +158,12 @@ int runGame(const Options& opts) {
     Zorvin::PlatformMessage::caFile = opts.caFile;
 
     engine::InputSystem& input = world.service<engine::InputSystem>();
-    input.loadMap(content->root() / "input.json");
+    try {
+        input.setMap(engine::loadInputMap(content->root() / "input.json"));
+    } catch (const engine::InputMapError& e) {
+        std::cerr << "outpost: " << e.what() << "\n";
+        return 1;
+    }
 
     // A window when playing, or a hidden one when a headless run takes pictures.
     std::unique_ptr<Graphics> gfx;
@@ -159,7 +177,10 @@ int runGame(const Options& opts) {
         world.setScreenSize(gfx->window.width(), gfx->window.height());
     }
     if (!opts.headless) {
-        if (std::unique_ptr<SdlMixer> mixer = SdlMixer::open()) world.service<engine::AudioSystem>().setMixer(std::move(mixer));
+        std::unique_ptr<SdlMixer> mixer = SdlMixer::open();
+        if (!mixer) world.log().info("No sound output: sounds are not played");
+        else if (mixer->dummy()) world.log().info("No sound device: sounds play into SDL's dummy audio output");
+        if (mixer) world.service<engine::AudioSystem>().setMixer(std::move(mixer));
     }
 
     if (!loadFirstScene(world, opts.scene)) return 1;
@@ -201,16 +222,20 @@ int runGame(const Options& opts) {
     ScriptRunner runner(world, std::move(script), std::move(devices));
     runner.runDue();
 
-    // Headless runs step a fixed frame time as fast as they can; a window follows the clock.
+    // Headless runs step a fixed frame time as fast as they can; a window follows the clock. Either way
+    // --seconds counts the frame time the world has run, not frames.
     const bool limited = opts.frames || opts.seconds || (!scripted && opts.headless);
-    const long maxFrames = opts.frames ? *opts.frames
-                                       : static_cast<long>((opts.seconds ? *opts.seconds : 5.0) / opts.fixedDt + 0.5);
+    const double runSeconds = opts.seconds ? *opts.seconds : 5.0;
+    auto runIsOver = [&](long frame) {
+        if (opts.frames) return frame >= *opts.frames;
+        return limited && world.time().realtimeSinceStartup + 0.5 * opts.fixedDt >= runSeconds;
+    };
     Uint64 last = SDL_GetPerformanceCounter();
     Uint64 simulationTicks = 0, drawingTicks = 0;
     KeyboardStick stick;
     long framesRun = 0;
     bool open = true;
-    for (long frame = 0; open && (!limited || frame < maxFrames) && !world.quitRequested(); ++frame) {
+    for (long frame = 0; open && !runIsOver(frame) && !world.quitRequested(); ++frame) {
         float dt = opts.fixedDt;
         if (gfx) {
             open = gfx->window.pollEvents([&](const SDL_Event& e) {
@@ -263,6 +288,11 @@ int runGame(const Options& opts) {
             status = 1;
         }
     }
+    runner.endRun(runner.quitRequested()   ? "the script quit first"
+                  : world.quitRequested() ? "the game quit first"
+                  : !open                 ? "the window was closed"
+                  : opts.frames           ? "--frames ended the run"
+                                          : "--seconds ended the run");
     for (const std::string& f : runner.failureTexts()) std::cerr << f << "\n";
     if (scripted) return runner.failures() == 0 ? status : 1;
     return status;

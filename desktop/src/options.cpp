@@ -1,6 +1,7 @@
 #include "desktop/src/options.h"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace desktop {
@@ -40,7 +41,9 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.scene = value();
         } else if (a == "--frames") {
             const double n = toNumber(a, value());
-            if (n < 0 || n != std::floor(n)) throw std::invalid_argument("--frames needs a whole number of frames");
+            if (n < 0 || n != std::floor(n) || n > std::numeric_limits<int>::max())
+                throw std::invalid_argument("--frames needs a whole number of frames from 0 to " +
+                                            std::to_string(std::numeric_limits<int>::max()));
             o.frames = static_cast<int>(n);
         } else if (a == "--seconds") {
             const double s = toNumber(a, value());
@@ -53,7 +56,9 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.fixedDtGiven = true;
         } else if (a == "--seed") {
             const double s = toNumber(a, value());
-            if (s < 0 || s != std::floor(s)) throw std::invalid_argument("--seed needs a whole number");
+            // 2^64: the first value a 64-bit seed cannot hold.
+            if (s < 0 || s != std::floor(s) || s >= 18446744073709551616.0)
+                throw std::invalid_argument("--seed needs a whole number from 0 to 18446744073709551615");
             o.seed = static_cast<std::uint64_t>(s);
         } else if (a == "--log-file") {
             o.logFile = value();

@@ -106,6 +106,15 @@ void ScriptRunner::runDue() {
     while (!quit_ && next_ < commands_.size() && commands_[next_].at <= now + 1e-6) run(commands_[next_++]);
 }
 
+void ScriptRunner::endRun(const std::string& why) {
+    std::ostringstream at;
+    at << world_.time().time;
+    for (; next_ < commands_.size(); ++next_) {
+        const ScriptCommand& c = commands_[next_];
+        if (c.verb != "quit") fail(c, "never run: " + why + " at " + at.str() + " s");
+    }
+}
+
 void ScriptRunner::fail(const ScriptCommand& c, const std::string& why) {
     ++failures_;
     failureTexts_.push_back("script line " + std::to_string(c.line) + " (" + c.verb + "): " + why);

@@ -48,6 +48,9 @@ public:
 
     // Runs every command due by the world's game time; call after each frame.
     void runDue();
+    // The run is over: every command still waiting (a quit aside) is a failure, as its check or
+    // action never took place. `why` says how the run ended.
+    void endRun(const std::string& why);
     bool done() const { return next_ >= commands_.size() || quit_; }
     bool quitRequested() const { return quit_; }
     int failures() const { return failures_; }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "desktop/src/muted_stderr.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/input/input_system.h"
 
@@ -13,8 +14,19 @@ namespace desktop {
 
 // ---- sound ----------------------------------------------------------------------------------------
 
+namespace {
+
+// Opens the output of the audio driver SDL picks; 0 when it has none.
+SDL_AudioDeviceID openOutput(SDL_AudioSpec& want, SDL_AudioSpec& have) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return device;
+}
+
+}  // namespace
+
 std::unique_ptr<SdlMixer> SdlMixer::open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     std::unique_ptr<SdlMixer> m(new SdlMixer());
     SDL_AudioSpec want{};
     SDL_AudioSpec have{};
@@ -24,11 +36,17 @@ std::unique_ptr<SdlMixer> SdlMixer::open() {
     want.samples = 1024;
     want.callback = &SdlMixer::callback;
     want.userdata = m.get();
-    m->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (m->device_ == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+    {
+        const MutedStderr quiet;
+        m->device_ = openOutput(want, have);
+        if (m->device_ == 0) {
+            // SDL's dummy driver consumes the mix at the real rate, so sound runs as it would on a card.
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+            m->device_ = openOutput(want, have);
+            m->dummy_ = m->device_ != 0;
+        }
     }
+    if (m->device_ == 0) return nullptr;
     m->rate_ = have.freq;
     SDL_PauseAudioDevice(m->device_, 0);
     return m;

@@ -18,9 +18,11 @@ namespace desktop {
 // Mixes one-shots and looping sources through the sound device.
 class SdlMixer final : public engine::Mixer {
 public:
-    // Null when there is no sound device; the caller keeps the world's recording mixer then.
+    // Without a sound device it plays into SDL's dummy output (see dummy()); null only when even that
+    // cannot be opened, and the caller keeps the world's recording mixer then.
     static std::unique_ptr<SdlMixer> open();
     ~SdlMixer() override;
+    bool dummy() const { return dummy_; }
 
     void play(const engine::PlayRequest& request) override;
     void stop(int sourceId) override;
@@ -39,6 +41,7 @@ private:
     void mix(float* out, int frames);
 
     unsigned device_ = 0;
+    bool dummy_ = false;
     int rate_ = 44100;
     std::mutex mutex_;
     std::vector<Voice> voices_;

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+#include "desktop/src/muted_stderr.h"
+
 namespace desktop {
 
 Window::~Window() {
@@ -18,7 +20,12 @@ Window::~Window() {
 }
 
 bool Window::open(const std::string& title, int width, int height, bool hidden, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    bool started = false;
+    {
+        const MutedStderr quiet;
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started) {
         error = std::string("cannot start video: ") + SDL_GetError();
         return false;
     }

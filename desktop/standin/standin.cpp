@@ -23,6 +23,14 @@ bool isAdvertisement(int msgId) {
     return event == 4 || event == 5 || event == 6 || event == 8;
 }
 
+// The requests a channel's Java side answers: those a callback of the game waits for.
+bool answeredByChannel(int msgId) {
+    const int block = msgId / 100, event = msgId % 100;
+    if (block < 1 || block > 3) return false;
+    constexpr int kHuawei = 3, kLogin = 7;
+    return event == 1 || event == 2 || event == 5 || event == 8 || (block == kHuawei && event == kLogin);
+}
+
 [[noreturn]] void bad(const std::string& where, const std::string& what) {
     throw StandInConfigError("platform config " + where + ": " + what);
 }
@@ -80,7 +88,8 @@ struct StandInState {
         ads.erase(ads.begin());
         const double shift = now - ad.endsAt;  // the ones waiting move up when this ends early
         for (Advertisement& next : ads) next.endsAt += shift;
-        const std::optional<int> code = watched ? ad.answer.code : std::optional<int>(0);
+        std::optional<int> code = ad.answer.code;
+        if (code && !watched) code = 0;
         if (code) pending.push_back({now + ad.answer.delay, ad.msgId, *code});
     }
 };
@@ -92,7 +101,7 @@ public:
 
     void endFrame() override {
         if (!state) return;
-        const double now = world().time().time;
+        const double now = world().time().realtimeSinceStartup;
         while (!state->ads.empty() && state->ads.front().endsAt <= now) state->close(state->ads.front().endsAt, true);
         std::vector<Pending> due;
         std::erase_if(state->pending, [&](const Pending& p) {
@@ -124,8 +133,8 @@ public:
             world_.log().warning("[platform stand-in] no such method: " + method);
             return;
         }
-        const StandInAnswer& answer = state_->config.answerFor(arg);
-        const double now = world_.time().time;
+        const StandInAnswer answer = state_->config.answerFor(arg);
+        const double now = world_.time().realtimeSinceStartup;
         if (isAdvertisement(arg)) {
             std::ostringstream line;
             line << "[platform stand-in] simulated advertisement for request " << arg << ", "
@@ -203,9 +212,10 @@ StandInConfig StandInConfig::load(const std::filesystem::path& file) {
     }
 }
 
-const StandInAnswer& StandInConfig::answerFor(int msgId) const {
+StandInAnswer StandInConfig::answerFor(int msgId) const {
     auto it = answers.find(msgId);
-    return it == answers.end() ? fallback : it->second;
+    if (it != answers.end()) return it->second;
+    return answeredByChannel(msgId) ? fallback : StandInAnswer{std::nullopt, 0};
 }
 
 std::unique_ptr<engine::JavaBridge> makeStandIn(engine::World& world, const std::filesystem::path& config) {
@@ -217,7 +227,7 @@ std::optional<ShownAdvertisement> shownAdvertisement(engine::World& world) {
     const StandInClock* clock = world.findService<StandInClock>();
     if (!clock || !clock->state || clock->state->ads.empty()) return std::nullopt;
     const Advertisement& ad = clock->state->ads.front();
-    const double now = world.time().time;
+    const double now = world.time().realtimeSinceStartup;
     const double started = ad.endsAt - clock->state->config.adSeconds;
     if (started > now) return std::nullopt;
     return ShownAdvertisement{ad.msgId, std::max(0.0, ad.endsAt - now)};
@@ -227,7 +237,7 @@ bool closeAdvertisement(engine::World& world) {
     if (!shownAdvertisement(world)) return false;
     StandInClock& clock = world.service<StandInClock>();
     world.log().info("[platform stand-in] advertisement closed before its end");
-    clock.state->close(world.time().time, false);
+    clock.state->close(world.time().realtimeSinceStartup, false);
     return true;
 }
 

@@ -22,7 +22,7 @@ public:
 // How the stand-in answers one request number.
 struct StandInAnswer {
     std::optional<int> code = 1;  // empty: the request gets no answer
-    double delay = 0;             // game seconds
+    double delay = 0;             // real seconds
 };
 
 // The desktop's Java side, read from a JSON file:
@@ -30,8 +30,9 @@ struct StandInAnswer {
 //     "answers": { "default": {"code": 1, "delay": 0.5}, "307": {"code": 0, "delay": 0.2},
 //                  "106": {"code": null} },           null: no answer
 //     "adSeconds": 2 }                                 how long a simulated advertisement lasts
-// A request number without an entry of its own is answered as "default"; members missing from an
-// entry are taken from "default" (code 1, delay 0 when that is missing too).
+// A request number without an entry of its own is answered as "default" when the channel's Java side
+// answers that request at all (see answerFor); members missing from an entry are taken from "default"
+// (code 1, delay 0 when that is missing too).
 struct StandInConfig {
     std::string info;
     StandInAnswer fallback;
@@ -40,17 +41,21 @@ struct StandInConfig {
 
     static StandInConfig parse(std::string_view text);
     static StandInConfig load(const std::filesystem::path& file);
-    const StandInAnswer& answerFor(int msgId) const;
+    // The entry for the request number; without one, "default" for the requests a channel answers
+    // (advertising and game-centre set-up, rewarded and interstitial videos, the HUAWEI login) and no
+    // answer for the others (splash, interstitial, banner and icon advertisements, more games).
+    StandInAnswer answerFor(int msgId) const;
 };
 
 // The bridge the desktop installs in the world's platform services. "none" gives a world without a
 // Java side; any other value is a config file. Throws StandInConfigError for an unusable file.
 //
 // It logs every call it receives. A request is answered {"iMsgId": n, "iPararm1": code} to the
-// object "YundoGameObject4Platform" once its delay of game time has passed; a request for a rewarded
-// video, an interstitial or a splash advertisement first shows a simulated advertisement (a log
-// line, and a full-screen overlay in the desktop window) for adSeconds, and its delay counts from when
-// that ends.
+// object "YundoGameObject4Platform" once its delay has passed; a request for a rewarded video, an
+// interstitial or a splash advertisement first shows a simulated advertisement (a log line, and a
+// full-screen overlay in the desktop window) for adSeconds, and its delay counts from when that ends.
+// It keeps real time, as the phone's Java side does: a game paused at time scale 0 still gets its
+// answers and its advertisements still end.
 std::unique_ptr<engine::JavaBridge> makeStandIn(engine::World& world, const std::filesystem::path& config);
 std::unique_ptr<engine::JavaBridge> makeStandIn(engine::World& world, StandInConfig config);
 

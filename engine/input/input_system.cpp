@@ -292,8 +292,11 @@ void InputSystem::scrollMouse(float steps) {
 
 void InputSystem::pointerDown(int pointerId, Vector2 position) {
     if (pointerId < 0 || heldPointers_.count(pointerId)) return;
-    if (heldPointers_.empty()) queue(keys_[index(Key::Mouse0)], true);
     heldPointers_.insert(pointerId);
+    if (!controls_ || !controls_->controlAt(position)) {
+        if (mouseButtonPointers_.empty()) queue(keys_[index(Key::Mouse0)], true);
+        mouseButtonPointers_.insert(pointerId);
+    }
     pendingEvents_.push_back({pointerId, PointerPhase::Down, position});
     pendingPositions_[pointerId] = position;
     pendingMousePosition_ = position;
@@ -311,7 +314,7 @@ void InputSystem::pointerMove(int pointerId, Vector2 position) {
 
 void InputSystem::pointerUp(int pointerId, Vector2 position) {
     if (!heldPointers_.erase(pointerId)) return;
-    if (heldPointers_.empty()) queue(keys_[index(Key::Mouse0)], false);
+    if (mouseButtonPointers_.erase(pointerId) && mouseButtonPointers_.empty()) queue(keys_[index(Key::Mouse0)], false);
     pendingEvents_.push_back({pointerId, PointerPhase::Up, position});
     if (pointerId == kMousePointer) pendingPositions_[pointerId] = position;
     else pendingPositions_.erase(pointerId);

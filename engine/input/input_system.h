@@ -29,6 +29,15 @@ struct PointerEvent {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 
+// Tells whether a pointer going down at a screen point lands on an on-screen control (the UI answers).
+class PointerControls {
+public:
+    virtual bool controlAt(Vector2 screenPoint) const = 0;
+
+protected:
+    ~PointerControls() = default;
+};
+
 struct Touch {
     int fingerId = 0;
     Vector2 position;
@@ -45,6 +54,8 @@ struct Touch {
 //
 // The mouse follows touches: a touch moves the mouse position, the first touch down presses mouse
 // button 0 and the last one up releases it, and touch motion counts as mouse motion ("Mouse X").
+// A pointer that goes down on an on-screen control (a joystick, a button) drives that control only:
+// it never presses mouse button 0, so what is bound to it ("Fire") stays up.
 class InputSystem : public WorldService {
 public:
     explicit InputSystem(World& world);
@@ -89,10 +100,13 @@ public:
     void setPadButton(int pad, PadButton button, bool down);
     void setPadAxis(int pad, PadAxis axis, float value);
     void scrollMouse(float steps);
-    // Pointer 0 is the mouse: down/up press its left button; moving it while up is hovering.
+    // Pointer 0 is the mouse: down/up press its left button (off the on-screen controls); moving it
+    // while up is hovering.
     void pointerDown(int pointerId, Vector2 position);
     void pointerMove(int pointerId, Vector2 position);
     void pointerUp(int pointerId, Vector2 position);
+    // Who says where the on-screen controls are; none: no pointer lands on one.
+    void setPointerControls(const PointerControls* controls) { controls_ = controls; }
     // Named inputs held by code, as if one more key of theirs were held. False (and a warning) for
     // an unknown name.
     bool press(std::string_view name);
@@ -158,6 +172,8 @@ private:
     std::vector<PointerEvent> pendingEvents_;
     std::unordered_map<int, Vector2> pendingPositions_;
     std::set<int> heldPointers_;
+    std::set<int> mouseButtonPointers_;  // held ones that went down off the on-screen controls
+    const PointerControls* controls_ = nullptr;
     Vector2 pendingMousePosition_;
     Vector2 pendingMouseDelta_;
     float pendingScroll_ = 0;

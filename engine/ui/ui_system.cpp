@@ -53,7 +53,9 @@ GameObject* pointerHandlerOf(GameObject* hit, Hook hook) {
     return nullptr;
 }
 
-UISystem::UISystem(World& world) : WorldService(world) {}
+// The input service comes before this one in the world's order and goes first, so it never holds a
+// UISystem that is gone.
+UISystem::UISystem(World& world) : WorldService(world) { world.service<InputSystem>().setPointerControls(this); }
 
 void UISystem::addCanvas(Canvas& canvas) {
     if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) canvases_.push_back(&canvas);
@@ -84,6 +86,12 @@ GameObject* UISystem::raycast(Vector2 screenPoint) const {
 bool UISystem::isPointerOverUI(int pointerId) const {
     auto it = pointers_.find(pointerId);
     return it != pointers_.end() && raycast(it->second.data.position) != nullptr;
+}
+
+bool UISystem::controlAt(Vector2 screenPoint) const {
+    GameObject* hit = raycast(screenPoint);
+    return pointerHandlerOf(hit, HookPointerDown) || pointerHandlerOf(hit, HookPointerClick) ||
+           pointerHandlerOf(hit, HookPointerDrag);
 }
 
 const PointerEventData* UISystem::pointer(int pointerId) const {

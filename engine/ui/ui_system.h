@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/input/input_system.h"
 #include "engine/math/vector2.h"
 #include "engine/ui/events.h"
 #include "engine/ui/layout.h"
@@ -27,7 +28,10 @@ class Graphic;
 // Topmost: screen-space root canvases from the highest sortingOrder down (on a tie the canvas
 // enabled later first), and inside a canvas the graphic drawn last (children after their parent,
 // later siblings after earlier ones).
-class UISystem : public WorldService {
+//
+// It also tells the InputSystem where the controls are (a raycast target whose object or an ancestor
+// takes a press or a drag), so that a finger on one is not the mouse button.
+class UISystem : public WorldService, public PointerControls {
 public:
     explicit UISystem(World& world);
     int order() const override { return 50; }
@@ -42,6 +46,7 @@ public:
     GameObject* raycast(Vector2 screenPoint) const;
     // The pointer's last known position is over a raycast target.
     bool isPointerOverUI(int pointerId = 0) const;
+    bool controlAt(Vector2 screenPoint) const override;
     // The pointer's event data while it is known (held, or the mouse once it has moved).
     const PointerEventData* pointer(int pointerId) const;
 

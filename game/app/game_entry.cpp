@@ -90,8 +90,9 @@ void GameEntry::GetPlatformInfoSave() {
 }
 
 engine::Routine GameEntry::GetRequest() {
+    // No address is the desktop's ordinary set-up, not a failure: the switch simply stays off.
     if (PlatformMessage::url.empty()) {
-        log().error("Error While Sending: no remote switch address is configured");
+        log().info("No remote switch address is configured; the remote switch stays off");
         co_return;
     }
     // The switch turns live advertising on, so it is only ever read from a verified HTTPS peer.

@@ -20,21 +20,29 @@ fs::path tempDir() {
     return d;
 }
 
-// Runs the program with its saves in a folder of the test's own.
-int run(const std::string& args) {
-    static const fs::path saves = tempDir() / "saves";
-    // Mesa and the display libraries leak by design; a sanitized build must not fail on that.
-    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(OUTPOST_BINARY) + " --data-dir " +
-                            saves.string() + " " + args + " >/dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 std::string readAll(const fs::path& p) {
     std::ifstream in(p);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+// What a run printed.
+struct Printed {
+    std::string out, err;
+};
+
+// Runs the program with its saves in a folder of the test's own (a later --data-dir wins), with
+// `env` (NAME=value ...) before it.
+int run(const std::string& args, Printed* printed = nullptr, const std::string& env = "") {
+    static const fs::path saves = tempDir() / "saves";
+    const fs::path out = tempDir() / "stdout.txt", err = tempDir() / "stderr.txt";
+    // Mesa and the display libraries leak by design; a sanitized build must not fail on that.
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + env + " " + std::string(OUTPOST_BINARY) + " --data-dir " +
+                            saves.string() + " " + args + " >" + out.string() + " 2>" + err.string();
+    const int status = std::system(cmd.c_str());
+    if (printed) *printed = {readAll(out), readAll(err)};
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 struct Picture {
@@ -144,6 +152,113 @@ TEST(DesktopRun, BadCommandLinesAndScriptsAreRefused) {
     EXPECT_EQ(run("--headless --scene Demo --script " + (dir / "bad.script").string()), 2);
     EXPECT_EQ(run("--headless --scene Demo --script " + (dir / "fails.script").string()), 1);
     EXPECT_EQ(run("--headless --scene Demo --script " + (dir / "holds.script").string()), 0);
+    fs::remove_all(dir);
+}
+
+TEST(DesktopRun, EveryScriptCommandTheRunNeverReachesIsAFailure) {
+    const fs::path dir = tempDir();
+    struct Case {
+        const char* what;
+        std::string args;
+        const char* script;
+        int exitCode;
+        const char* named;  // the failure printed for line 2; line 1 always runs
+    };
+    const Case cases[] = {
+        {"--seconds too short", "--headless --scene Demo --seconds 1",
+         "at 0.5 expect-scene Demo\nat 2 expect-scene Demo\n", 1,
+         "script line 2 (expect-scene): never run: --seconds ended the run at 1"},
+        {"--frames too few", "--headless --scene Demo --frames 30",
+         "at 0.2 expect-scene Demo\nat 1 expect-log spawned Crate_1\n", 1,
+         "script line 2 (expect-log): never run: --frames ended the run at 0.5"},
+        {"the script quits first", "--headless --scene Demo", "at 1 quit\nat 2 click btn_ok\n", 1,
+         "script line 2 (click): never run: the script quit first"},
+        {"the game quits first", "--headless --data-dir " + (dir / "refuses").string(),
+         "at 0.5 click btn_no\nat 1 expect-scene Start\nat 2 quit\n", 1,
+         "script line 2 (expect-scene): never run: the game quit first"},
+        {"everything reached", "--headless --scene Demo --seconds 2",
+         "at 0.5 expect-scene Demo\nat 1.5 expect-scene Demo\n", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir / "flow.script") << c.script;
+        Printed printed;
+        EXPECT_EQ(run(c.args + " --script " + (dir / "flow.script").string(), &printed), c.exitCode) << printed.err;
+        EXPECT_EQ(printed.err.find("script line 1"), std::string::npos) << printed.err;
+        if (c.named) EXPECT_NE(printed.err.find(c.named), std::string::npos) << printed.err;
+        else EXPECT_EQ(printed.err, "");
+    }
+    fs::remove_all(dir);
+}
+
+TEST(DesktopRun, SecondsInAWindowAreGameSecondsAsHeadless) {
+    const fs::path dir = tempDir();
+    std::ofstream(dir / "time.script") << "at 0.9 expect-scene Demo\nat 1.5 expect-scene Demo\n";
+    Printed printed;
+    EXPECT_EQ(run("--scene Demo --seconds 1 --script " + (dir / "time.script").string(), &printed), 1);
+    EXPECT_EQ(printed.err.find("script line 1"), std::string::npos) << printed.err;
+    EXPECT_NE(printed.err.find("script line 2 (expect-scene): never run: --seconds ended the run"), std::string::npos)
+        << printed.err;
+    fs::remove_all(dir);
+}
+
+TEST(DesktopRun, WhatCannotBeUsedIsAClearErrorAndAFailedRun) {
+    const fs::path dir = tempDir();
+    fs::create_directories(dir / "scripts");
+    fs::copy(fs::path(OUTPOST_CONTENT), dir / "content", fs::copy_options::recursive);
+    std::ofstream(dir / "content" / "input.json", std::ios::trunc) << R"({"axes": [ {"name": "Horizontal", "scale": }]})";
+    std::ofstream(dir / "a-file") << "not a folder";
+    struct Case {
+        const char* what;
+        std::string args;
+        int exitCode;
+        std::string named;  // what the error names
+    };
+    const Case cases[] = {
+        {"too many frames", "--headless --scene Demo --frames 1e20", 2, "--frames"},
+        {"a seed beyond 64 bits", "--headless --scene Demo --seed 1e30", 2, "--seed"},
+        {"a folder as the script", "--headless --scene Demo --script " + (dir / "scripts").string(), 2,
+         (dir / "scripts").string() + " is a folder"},
+        {"a broken input map", "--headless --scene Demo --content " + (dir / "content").string(), 1,
+         (dir / "content" / "input.json").string()},
+        {"a file as the data folder", "--headless --scene Demo --data-dir " + (dir / "a-file").string(), 1,
+         "the data folder " + (dir / "a-file").string() + " cannot hold the saves"},
+        {"a data folder that cannot be made", "--headless --scene Demo --data-dir /proc/outpost-saves", 1,
+         "the data folder /proc/outpost-saves cannot hold the saves"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Printed printed;
+        EXPECT_EQ(run(c.args, &printed), c.exitCode) << printed.err;
+        EXPECT_NE(printed.err.find(c.named), std::string::npos) << printed.err;
+    }
+    fs::remove_all(dir);
+}
+
+TEST(DesktopRun, AnOrdinaryStartLogsNoErrorsAndPrintsNothingToStderr) {
+    const fs::path dir = tempDir();
+    std::ofstream(dir / "start.script") << "at 0.5 click btn_ok\n"
+                                           "at 4 expect-scene my001\n"
+                                           "at 4 expect-log advertisement for request 206\n"
+                                           "at 4 quit\n";
+    // The sound library finds no device, so the program falls back to SDL's dummy output; without a
+    // display SDL first probes for Wayland too.
+    const std::string noSound = "SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=/dev/null";
+    for (const std::string& env : {noSound, "env -u DISPLAY -u XDG_RUNTIME_DIR " + noSound}) {
+        SCOPED_TRACE(env);
+        fs::remove_all(dir / "fresh");
+        Printed printed;
+        EXPECT_EQ(run("--fixed-dt 0.02 --data-dir " + (dir / "fresh").string() + " --log-file " + (dir / "start.log").string() +
+                          " --script " + (dir / "start.script").string(),
+                      &printed, env),
+                  0);
+        EXPECT_EQ(printed.err, "");
+        const std::string log = readAll(dir / "start.log");
+        EXPECT_EQ(log.find(" error "), std::string::npos) << log;
+        EXPECT_EQ(log.find(" warning "), std::string::npos) << log;
+        EXPECT_NE(log.find(" info No sound device: sounds play into SDL's dummy audio output\n"), std::string::npos) << log;
+        EXPECT_NE(log.find(" info No remote switch address is configured"), std::string::npos) << log;
+    }
     fs::remove_all(dir);
 }
 

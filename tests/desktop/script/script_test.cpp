@@ -82,6 +82,24 @@ TEST(Script, RunsDueCommandsAndReportsEachFailedExpectation) {
     EXPECT_TRUE(runner.quitRequested());
     EXPECT_EQ(runner.failures(), 3);  // nothing after quit runs
     EXPECT_NE(runner.failureTexts()[0].find("line 5"), std::string::npos);
+    // ... and what never ran fails when the run ends.
+    runner.endRun("the script quit first");
+    ASSERT_EQ(runner.failures(), 4);
+    EXPECT_EQ(runner.failureTexts()[3].rfind("script line 9 (expect-scene): never run: the script quit first at 1.2", 0), 0u)
+        << runner.failureTexts()[3];
+}
+
+TEST(Script, EndingTheRunFailsEveryCommandNotRunButAQuit) {
+    engine::World world;
+    ScriptRunner runner(world, parseScript("at 0 expect-log-count 0 x\nat 1 tap Fire\nat 2 quit\nat 3 screenshot a.png\n"), {});
+    runner.runDue();
+    world.run(30, 0.02f);
+    runner.runDue();
+    runner.endRun("--frames ended the run");
+    EXPECT_EQ(runner.failureTexts(), (std::vector<std::string>{
+                                         "script line 2 (tap): never run: --frames ended the run at 0.6 s",
+                                         "script line 4 (screenshot): never run: --frames ended the run at 0.6 s"}));
+    EXPECT_TRUE(runner.done());
 }
 
 TEST(Options, ParsesTheCommandLineAndRejectsNonsense) {
@@ -91,7 +109,8 @@ TEST(Options, ParsesTheCommandLineAndRejectsNonsense) {
     EXPECT_EQ(*o.frames, 30);
     EXPECT_EQ(o.seed, 9u);
     const std::vector<std::vector<std::string>> bad = {
-        {"--frames"}, {"--frames", "1.5"}, {"--fixed-dt", "0"}, {"--frames", "2", "--seconds", "1"}, {"--wat"}};
+        {"--frames"}, {"--frames", "1.5"}, {"--frames", "1e20"}, {"--frames", "2147483648"}, {"--seed", "1e30"},
+        {"--fixed-dt", "0"}, {"--frames", "2", "--seconds", "1"}, {"--wat"}};
     for (const auto& args : bad) EXPECT_THROW(parseOptions(args), std::invalid_argument) << args[0];
 }
 

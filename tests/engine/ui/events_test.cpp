@@ -274,6 +274,59 @@ TEST_F(UIEvents, TwoPointersDragAndPressTheirOwnTargetsWithTheirEventData) {
     EXPECT_EQ(shoot.seen.size(), 2u);
 }
 
+TEST_F(UIEvents, APointerOnAnOnScreenControlIsNeverTheMouseButton) {
+    Content& content = world.service<Content>();
+    world.addScene(content.buildSceneFromText("controls.json", kControls));
+    GameObject& hud = canvas("Hud");
+    box(hud, "picture", {600, 600, 100, 100});  // an image nothing handles
+    button(hud, "btn", {300, 500, 100, 50});
+    struct Case {
+        const char* what;
+        int pointer;
+        Vector2 at;
+        bool mouseButton;
+    };
+    const Case cases[] = {
+        {"a finger on the stick", 1, {100, 100}, false},
+        {"the mouse on the stick", kMousePointer, {100, 100}, false},
+        {"a finger on the shoot control", 2, {1100, 100}, false},
+        {"a finger on a button", 3, {350, 520}, false},
+        {"a finger on an image that handles nothing", 1, {650, 650}, true},
+        {"the mouse over the play area", kMousePointer, {640, 400}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        input.pointerDown(c.pointer, c.at);
+        world.tick(0.02f);
+        EXPECT_EQ(input.getButton("Fire"), c.mouseButton);
+        EXPECT_EQ(input.getMouseButtonDown(0), c.mouseButton);
+        input.pointerUp(c.pointer, c.at);
+        world.tick(0.02f);
+        EXPECT_EQ(input.getButtonUp("Fire"), c.mouseButton);
+        EXPECT_FALSE(input.getButton("Fire"));
+    }
+}
+
+TEST_F(UIEvents, TheMouseButtonFollowsOnlyThePointersOffTheControls) {
+    Content& content = world.service<Content>();
+    world.addScene(content.buildSceneFromText("controls.json", kControls));
+    input.pointerDown(1, {100, 100});                // the stick
+    input.pointerDown(kMousePointer, {640, 400});    // the play area
+    world.tick(0.02f);
+    EXPECT_TRUE(input.getButtonDown("Fire"));
+    input.pointerUp(kMousePointer, {640, 400});
+    input.pointerMove(1, {140, 100});
+    world.tick(0.02f);
+    EXPECT_TRUE(input.getButtonUp("Fire"));          // released though the stick is still held
+    input.pointerMove(1, {180, 100});
+    world.tick(0.02f);
+    EXPECT_FALSE(input.getButton("Fire"));
+    input.pointerUp(1, {180, 100});
+    world.tick(0.02f);
+    EXPECT_FALSE(input.getButtonUp("Fire"));
+    EXPECT_EQ(world.find("joystickArea")->getComponent<Stick>()->seen.size(), 4u);
+}
+
 TEST_F(UIEvents, TheTopmostRaycastTargetTakesThePointerAndItsHandlerMayBeAnAncestor) {
     // Made first but sorted above: sorting order decides between canvases, not creation order.
     GameObject& front = canvas("Front", 1);

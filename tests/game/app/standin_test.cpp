@@ -1,5 +1,6 @@
-// The desktop's stand-in for the Java side: its config file, its answers on game time, and a whole
-// start-up driven by it.
+// The desktop's stand-in for the Java side: its config file, the answers each channel gives on real
+// time, and whole start-ups driven by it.
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -112,7 +113,7 @@ TEST(StandIn, NoneMeansNoJavaSide) {
     EXPECT_FALSE(bridge->hasActivity());
 }
 
-TEST(StandIn, AnswersEachRequestAfterItsDelayOfGameTime) {
+TEST(StandIn, AnswersEachRequestAfterItsDelay) {
     StandInWorld s(R"({"info": {}, "adSeconds": 1,
         "answers": {"default": {"code": 1, "delay": 0.5}, "307": {"code": 0, "delay": 0.2}, "102": {"code": null}}})");
     ASSERT_TRUE(s.bridge->hasActivity());
@@ -137,7 +138,7 @@ TEST(StandIn, AdvertisementsShowInTurnAndClosingOneEarlyAnswersNotWatched) {
     EXPECT_FALSE(desktop::shownAdvertisement(s.world));
     EXPECT_FALSE(desktop::closeAdvertisement(s.world));
     s.bridge->callVoid("SendYundoMessageToPlatform", 205, std::nullopt);  // rewarded video
-    s.bridge->callVoid("SendYundoMessageToPlatform", 104, std::nullopt);  // interstitial, waits its turn
+    s.bridge->callVoid("SendYundoMessageToPlatform", 108, std::nullopt);  // interstitial video, waits its turn
     s.tick(5);
     auto shown = desktop::shownAdvertisement(s.world);
     ASSERT_TRUE(shown);
@@ -149,22 +150,49 @@ TEST(StandIn, AdvertisementsShowInTurnAndClosingOneEarlyAnswersNotWatched) {
     EXPECT_EQ(s.inbox->got, (Got{{7, R"({"iMsgId":205,"iPararm1":0})"}}));
     shown = desktop::shownAdvertisement(s.world);
     ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->msgId, 104);
+    EXPECT_EQ(shown->msgId, 108);
     EXPECT_NEAR(shown->secondsLeft, 1.8, 1e-3);  // its full time, from when the first one closed
     s.tick(20);
-    EXPECT_EQ(s.inbox->got.back().second, R"({"iMsgId":104,"iPararm1":1})");
+    EXPECT_EQ(s.inbox->got.back().second, R"({"iMsgId":108,"iPararm1":1})");
     EXPECT_FALSE(desktop::shownAdvertisement(s.world));
 }
 
-TEST(StandIn, GameTimeThatStandsStillHoldsTheAnswers) {
-    StandInWorld s(R"({"info": {}, "answers": {"default": {"delay": 0.3}}})");
-    s.bridge->callVoid("SendYundoMessageToPlatform", 201, std::nullopt);
+TEST(StandIn, AGamePausedAtTimeScaleZeroStillGetsItsAnswersAndItsAdvertisementsEnd) {
+    StandInWorld s(R"({"info": {}, "adSeconds": 1, "answers": {"default": {"delay": 0.3}}})");
     s.world.setTimeScale(0);
-    s.tick(10);
+    s.bridge->callVoid("SendYundoMessageToPlatform", 201, std::nullopt);
+    s.bridge->callVoid("SendYundoMessageToPlatform", 205, std::nullopt);
+    s.tick(2);
+    ASSERT_TRUE(desktop::shownAdvertisement(s.world));
+    s.tick(20);
+    EXPECT_FALSE(desktop::shownAdvertisement(s.world));
+    using Got = std::vector<std::pair<std::int64_t, std::string>>;
+    EXPECT_EQ(s.inbox->got, (Got{{4, R"({"iMsgId":201,"iPararm1":1})"}, {14, R"({"iMsgId":205,"iPararm1":1})"}}));
+}
+
+TEST(StandIn, EachChannelAnswersOnlyTheRequestsACallbackWaitsFor) {
+    // Splash, interstitial, banner, icon and more-games requests go unanswered, as on the phone; an
+    // entry of its own still answers any number, so a config can send what a channel never would.
+    StandInWorld s(R"({"info": {}, "adSeconds": 0, "answers": {"default": {"code": 1, "delay": 0}, "106": {"code": 3}}})");
+    for (int block : {100, 200, 300}) {
+        for (int event = 1; event <= 9; ++event) s.bridge->callVoid("SendYundoMessageToPlatform", block + event, std::nullopt);
+    }
+    s.tick(3);
+    std::vector<int> answered;
+    for (const auto& [frame, text] : s.inbox->got) answered.push_back(engine::JsonValue::parse(text).getInt("iMsgId"));
+    std::sort(answered.begin(), answered.end());
+    EXPECT_EQ(answered, (std::vector<int>{101, 102, 105, 106, 108, 201, 202, 205, 208, 301, 302, 305, 307, 308}));
+    EXPECT_FALSE(StandInConfig::parse(R"({"info": {}})").answerFor(206).code.has_value());
+    EXPECT_FALSE(StandInConfig::parse(R"({"info": {}})").answerFor(99).code.has_value());
+}
+
+TEST(StandIn, ClosingAnAdvertisementThatIsNeverAnsweredEarlyAnswersNothing) {
+    StandInWorld s(R"({"info": {}, "adSeconds": 2, "answers": {"default": {"code": 1, "delay": 0}}})");
+    s.bridge->callVoid("SendYundoMessageToPlatform", 206, std::nullopt);  // splash
+    s.tick(2);
+    EXPECT_TRUE(desktop::closeAdvertisement(s.world));
+    s.tick(30);
     EXPECT_TRUE(s.inbox->got.empty());
-    s.world.setTimeScale(1);
-    s.tick(5);
-    EXPECT_EQ(s.inbox->got.size(), 1u);
 }
 
 TEST(StandIn, GetInfoReturnsTheConfiguredText) {
@@ -192,15 +220,20 @@ TEST(StandIn, DrivesAWholeHuaweiStartUpWithARetriedLogin) {
     EXPECT_EQ(app.world.log().count("SendYundoMessageToPlatform in yundo:307"), 2);
 }
 
-TEST(StandIn, DrivesAVivoStartUpToTheMenu) {
-    AppWorld app(std::nullopt);
-    engine::platformServices(app.world)
-        .setBridge(desktop::makeStandIn(app.world, engine::defaultContentRoot() / "platform/vivo_public.json"));
-    app.startApp();
-    ASSERT_TRUE(app.click("btn_ok"));
-    // 0.5 s for each answer, 2 s for the splash advertisement which is not waited for.
-    EXPECT_TRUE(app.runUntilScene("my001", 120));
-    EXPECT_TRUE(app.world.log().contains("[platform stand-in] simulated advertisement for request 206, 2 s"));
+TEST(StandIn, DrivesEachChannelsStartUpToTheMenuWithoutAnError) {
+    for (const char* config : {"oppo_public.json", "vivo_public.json", "huawei_public.json"}) {
+        SCOPED_TRACE(config);
+        AppWorld app(std::nullopt);
+        engine::platformServices(app.world)
+            .setBridge(desktop::makeStandIn(app.world, engine::defaultContentRoot() / "platform" / config));
+        app.startApp();
+        ASSERT_TRUE(app.click("btn_ok"));
+        // 0.5 s for each answer; the splash advertisement is not waited for.
+        EXPECT_TRUE(app.runUntilScene("my001", 180));
+        EXPECT_TRUE(app.world.log().contains("[platform stand-in] simulated advertisement for request "));
+        app.tick(180);  // the splash has ended by now
+        for (const engine::LogEntry& e : app.world.log().entries()) EXPECT_NE(e.level, engine::LogLevel::Error) << e.text;
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Start-up: the platform record from the Java side, and the remote switch fetched over HTTPS.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -176,24 +177,30 @@ TEST_F(RemoteSwitch, NetworkFailuresAreLoggedAndTheDialogStillWorks) {
     }
 }
 
-TEST(RemoteSwitchSetting, AMissingOrNonHttpsAddressEndsTheFetchWithAnError) {
+TEST(RemoteSwitchSetting, NoAddressOrANonHttpsOneEndsTheFetchAtOnce) {
     struct Case {
         const char* url;
-        const char* error;
+        const char* line;
+        engine::LogLevel level;  // no address is the desktop's default: only an https:// one is fetched
     };
     const Case cases[] = {
-        {"", "Error While Sending: no remote switch address is configured"},
-        {"http://127.0.0.1:1/YundoAD/mgss.txt", "Error While Sending: the remote switch address is not an https:// address"},
-        {"file:///YundoAD/mgss.txt", "Error While Sending: the remote switch address is not an https:// address"},
-        {"https:/", "Error While Sending: the remote switch address is not an https:// address"},
+        {"", "No remote switch address is configured; the remote switch stays off", engine::LogLevel::Info},
+        {"http://127.0.0.1:1/YundoAD/mgss.txt", "Error While Sending: the remote switch address is not an https:// address",
+         engine::LogLevel::Error},
+        {"file:///YundoAD/mgss.txt", "Error While Sending: the remote switch address is not an https:// address",
+         engine::LogLevel::Error},
+        {"https:/", "Error While Sending: the remote switch address is not an https:// address", engine::LogLevel::Error},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         AppWorld app("public_server", 1);
         PlatformMessage::url = c.url;
         app.startApp();
-        EXPECT_TRUE(app.world.log().contains(c.error));
-        EXPECT_EQ(app.world.log().count(engine::LogLevel::Error), 1);
+        const auto& entries = app.world.log().entries();
+        const auto line = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.text == c.line; });
+        ASSERT_NE(line, entries.end());
+        EXPECT_EQ(line->level, c.level);
+        EXPECT_EQ(app.world.log().count(engine::LogLevel::Error), c.level == engine::LogLevel::Error ? 1 : 0);
         EXPECT_EQ(app.world.runningRoutineCount(), 0);
         EXPECT_TRUE(app.active("pag_Protocol"));
     }

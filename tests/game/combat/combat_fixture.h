@@ -19,6 +19,7 @@
 #include "game/combat/register.h"
 #include "game/combat/target_dummy.h"
 #include "game/combat/weapon.h"
+#include "game/player/inventory_fields.h"
 #include "game/player/top_down_camera.h"
 
 namespace combat_test {
@@ -30,9 +31,9 @@ inline std::vector<std::string>& journal() {
 }
 
 // Records the damage messages under the receiving object's name.
-template <class Self>
-struct Recorder : engine::Component {
-    void note(const char* what) { journal().push_back(gameObject().name() + ":" + what); }
+template <class Self, class Base = engine::Component>
+struct Recorder : Base {
+    void note(const char* what) { journal().push_back(this->gameObject().name() + ":" + what); }
     void PlayerTeam(int) { note("PlayerTeam"); }
     void BulletPos(engine::Vector3) { note("BulletPos"); }
     void ApplyTempMod(float) { note("ApplyTempMod"); }
@@ -47,11 +48,10 @@ struct Recorder : engine::Component {
     }
 };
 
-// What combat reads of the characters, enemies and destroyable actors of the other subsystems,
-// registered under their names.
-struct StandInInventory : Recorder<StandInInventory> {
-    bool isDead = false;
-    int team = 0;
+// What combat reads of the characters, enemies and destroyable actors of the other subsystems.
+// The player inventory is the real one, with the damage effect and the messages a weapon sends
+// its owner; the others stand in under their names until their subsystems land.
+struct StandInInventory : Recorder<StandInInventory, PrTopDownCharInventory> {
     engine::Ref<engine::GameObject> DamageFX;
     float noise = 0;
     void MakeNoise(float loudness) { noise = loudness; }
@@ -59,8 +59,7 @@ struct StandInInventory : Recorder<StandInInventory> {
     void QuickReloadActive(bool) { note("QuickReloadActive"); }
     void StartReload() { note("StartReload"); }
     static void reflect(engine::TypeBuilder<StandInInventory>& t) {
-        t.field("isDead", &StandInInventory::isDead);
-        t.field("team", &StandInInventory::team);
+        t.base<PrTopDownCharInventory>();
         t.field("DamageFX", &StandInInventory::DamageFX);
         t.operation("MakeNoise", &StandInInventory::MakeNoise);
         t.operation("EndReload", &StandInInventory::EndReload);
@@ -114,13 +113,11 @@ inline void registerStandIns() {
     static const bool once = [] {
         engine::registerEnum<AIState>("AIState",
                                       {{"Patrol", AIState::Patrol}, {"Attacking", AIState::Attacking}, {"Dead", AIState::Dead}});
-        engine::registerType<StandInInventory>("PrTopDownCharInventory");
+        engine::registerType<StandInInventory>("CombatTestInventory");
         engine::registerType<StandInEnemyAI>("PrEnemyAI");
         engine::registerType<StandInDestroyable>("PrDestroyableActor");
-        engine::registerType<PrTopDownCamera>("PrTopDownCamera");
-        engine::registerType<PrTopDownMutiplayerCam>("PrTopDownMutiplayerCam");
         engine::registerType<StandInDestroyTimer>("PrDestroyTimer");
-        engine::registerType<StandInLightAnimator>("PrLightAnimator");
+        engine::registerType<StandInLightAnimator>("CombatTestLightAnimator");
         return true;
     }();
     (void)once;

@@ -54,7 +54,7 @@ TEST_F(InventoryFields, DestroyingTheHudRemovesItsRootsAndStopsTheWeaponRefreshi
     engine::GameObject& picture = world.createObject("HUDWeaponPicture");
     picture.transform().setParent(&panel.transform());
     engine::GameObject& rifle = world.createObject("Rifle");
-    auto* weapon = rifle.addComponent<TestWeapon>();
+    auto* weapon = rifle.addComponent<PrWeapon>();
     inventory->HUDDamageFullScreen = &overlay;
     inventory->HUDWeaponPicture = &picture;
     inventory->Weapon = {&rifle};

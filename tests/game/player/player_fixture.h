@@ -7,6 +7,8 @@
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/ui/ui_system.h"
+#include "game/combat/register.h"
+#include "game/combat/weapon.h"
 #include "game/data/player_info.h"
 #include "game/player/char_controller.h"
 #include "game/player/register.h"
@@ -15,37 +17,13 @@ namespace player_test {
 
 constexpr float kDt = 0.02f;  // one physics step per frame
 
-// Stands in for the combat subsystem's weapon, which the player side reaches by its registered
-// names only: the fields it reads and the operation it calls.
-struct TestWeapon : engine::Component {
-    int ActualBullets = 10;
-    int ActualClips = 3;
-    bool Reloading = false;
-    bool updateHUD = true;
-    engine::Ref<engine::Renderer> LaserSight;
-    int cancelled = 0;
-
-    void CancelReload() {
-        Reloading = false;
-        ++cancelled;
-    }
-    static void reflect(engine::TypeBuilder<TestWeapon>& t) {
-        t.field("ActualBullets", &TestWeapon::ActualBullets);
-        t.field("ActualClips", &TestWeapon::ActualClips);
-        t.field("Reloading", &TestWeapon::Reloading);
-        t.field("updateHUD", &TestWeapon::updateHUD);
-        t.field("LaserSight", &TestWeapon::LaserSight);
-        t.operation("CancelReload", &TestWeapon::CancelReload);
-    }
-};
-
 // A world running from the shipped content, with the input map loaded and, on demand, a floor and
 // the player character template.
 class PlayerSandbox {
 public:
     PlayerSandbox() {
         registerPlayerTypes();
-        engine::registerType<TestWeapon>("PrWeapon");
+        registerCombatTypes();  // the weapons the character holds
         content = &engine::installContent(world);
         input.loadMap(content->root() / "input.json");
     }

@@ -12,6 +12,7 @@
 #include "engine/platform/platform_services.h"
 #include "engine/ui/ui_system.h"
 #include "game/combat/target_dummy.h"
+#include "game/combat/weapon.h"
 #include "game/data/player_info.h"
 #include "game/player/char_controller.h"
 #include "game/player/inventory_fields.h"
@@ -126,6 +127,25 @@ TEST_F(Sandbox, HoldingFireShootsTheDummyAhead) {
     step(30);
     EXPECT_GT(ahead->damageTaken, before);
     for (const engine::LogEntry& e : world.log().entries()) EXPECT_NE(e.level, engine::LogLevel::Error) << e.text;
+}
+
+TEST_F(Sandbox, WalkingWithTheStickNeverFires) {
+    PrWeapon* gun = world.findObjectOfType<PrWeapon>();
+    ASSERT_NE(gun, nullptr);
+    const int bullets = gun->ActualBullets;
+    const engine::Vector3 start = soldier().position();
+    input.setKey(engine::Key::D, true);  // the keyboard's finger on the stick
+    for (int i = 0; i < 60; ++i) {
+        step(1);
+        ASSERT_FALSE(input.getButton("Fire")) << "frame " << i;
+    }
+    input.setKey(engine::Key::D, false);
+    holdStick({0, 80});  // and a finger of the player's own
+    step(60);
+    input.pointerUp(1, kStick + engine::Vector2{0, 80});
+    step(2);
+    EXPECT_GT((soldier().position() - start).magnitude(), 1.0f);
+    EXPECT_EQ(gun->ActualBullets, bullets);
 }
 
 TEST_F(Sandbox, TheCharacterWalksAndTheCameraFollows) {
