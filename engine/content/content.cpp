@@ -488,8 +488,26 @@ void Content::install(std::filesystem::path root) {
                 impl_->expect(f, at + "/" + l.key(), *l, l->is_number_integer() && *l >= 0 && *l < 32, "0 to 31");
                 world().setLayerName(l->get<int>(), l.key());
             }
+        } else if (it.key() == "ignoredLayerCollisions") {
+            impl_->expect(f, at, *it, it->is_array(), "a list of [layer, layer] pairs");
         } else {
             impl_->fail(f, at, "unknown member");
+        }
+    }
+    // After the loop: the pairs name layers that "layers" declares.
+    if (const auto pairs = j.find("ignoredLayerCollisions"); pairs != j.end()) {
+        for (std::size_t i = 0; i < pairs->size(); ++i) {
+            const Json& pair = (*pairs)[i];
+            const std::string at = "/ignoredLayerCollisions/" + std::to_string(i);
+            impl_->expect(f, at, pair, pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string(),
+                          "a pair of layer names");
+            int index[2];
+            for (std::size_t k = 0; k < 2; ++k) {
+                const std::string name = pair[k].get<std::string>();
+                index[k] = world().layerIndex(name);
+                if (index[k] < 0) impl_->fail(f, at + "/" + std::to_string(k), "unknown layer \"" + name + "\"");
+            }
+            world().setLayersCollide(index[0], index[1], false);
         }
     }
     world().setBuildList(std::move(entries));

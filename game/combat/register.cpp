@@ -4,6 +4,7 @@
 #include "engine/core/reflect.h"
 #include "engine/physics/register.h"
 #include "engine/render/register.h"
+#include "game/fx/register.h"
 #include "game/player/register.h"
 #include "game/combat/bullet.h"
 #include "game/combat/laser_beam.h"
@@ -17,6 +18,7 @@ void registerCombatTypes() {
         engine::registerRenderTypes();
         engine::registerAudioTypes();
         registerPlayerTypes();
+        registerFxTypes();
         engine::registerEnum<WT>("WT", {{"Pistol", WT::Pistol},
                                         {"Rifle", WT::Rifle},
                                         {"Minigun", WT::Minigun},

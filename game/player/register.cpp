@@ -8,6 +8,7 @@
 #include "engine/render/register.h"
 #include "engine/ui/register.h"
 #include "game/data/register.h"
+#include "game/fx/register.h"
 #include "game/player/char_controller.h"
 #include "game/player/environment_zone.h"
 #include "game/player/inventory_fields.h"
@@ -23,6 +24,7 @@ void registerPlayerTypes() {
         engine::registerUITypes();
         engine::registerInputTypes();
         registerDataTypes();
+        registerFxTypes();  // the character templates carry ragdolls
 
         using Action = PrTopDownCharController::EAction;
         engine::registerEnum<Action>("PrTopDownCharController.EAction", {{"Jump", Action::Jump}, {"Roll", Action::Roll}});
