@@ -4,9 +4,14 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <map>
 
 #include "desktop/src/character_pose.h"
+#include "desktop/src/view_frustum.h"
 #include "engine/anim/animator.h"
 #include "engine/math/mathf.h"
 #include "engine/render/camera.h"
@@ -28,24 +33,31 @@ constexpr const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
-uniform mat4 uModel;
+layout(location = 3) in vec4 aModel0;  // per instance from here on
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aTint;
+layout(location = 8) in vec4 aEmissionGrid;  // emission, grid cell size (0: none)
 uniform mat4 uViewProjection;
-out vec3 vNormal;
 out vec4 vColor;
 out vec3 vWorld;
+out vec4 vEmissionGrid;
 void main() {
-    vNormal = mat3(uModel) * aNormal;
-    vColor = aColor;
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vColor = aColor * aTint;
+    vEmissionGrid = aEmissionGrid;
+    vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     gl_Position = uViewProjection * world;
 }
 )";
 
 constexpr const char* kFragmentShader = R"(#version 330 core
-in vec3 vNormal;
 in vec4 vColor;
-uniform vec4 uColor;
+in vec3 vWorld;
+in vec4 vEmissionGrid;
+uniform vec3 uEye;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -53,12 +65,13 @@ uniform int uLit;
 uniform int uPointCount;
 uniform vec4 uPointPosition[4];  // xyz, range
 uniform vec3 uPointColor[4];
-in vec3 vWorld;
 out vec4 fragColor;
 void main() {
-    vec4 base = uColor * vColor;
+    vec4 base = vColor;
     if (uLit == 0) { fragColor = base; return; }
-    vec3 n = normalize(vNormal);
+    // Flat shading from the surface itself: every face one normal, turned towards the eye.
+    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    if (dot(n, uEye - vWorld) < 0.0) n = -n;
     float diffuse = max(dot(n, -uLightDirection), 0.0);
     // Kept below full brightness so light floors still show what is drawn over them.
     vec3 light = uAmbient + uLightColor * diffuse * 0.7;
@@ -68,15 +81,15 @@ void main() {
         float falloff = clamp(1.0 - d / uPointPosition[i].w, 0.0, 1.0);
         light += uPointColor[i] * max(dot(n, toLight / max(d, 1e-4)), 0.0) * falloff * falloff;
     }
-    fragColor = vec4(base.rgb * light, base.a);
+    fragColor = vec4(base.rgb * light + vEmissionGrid.rgb, base.a);
 }
 )";
 
-struct Vertex {
-    float px, py, pz;
-    float nx, ny, nz;
-    float r, g, b, a;
-};
+constexpr int kInstanceFloats = 24;
+constexpr int kMergedFloats = 11;  // position, colour, emission with grid cell size
+constexpr std::size_t kMergedVertexLimit = 256;
+
+using Vertex = SceneRenderer::Vertex;
 
 void addVertex(std::vector<Vertex>& out, const Vector3& p, const Vector3& n, const Color& c = Color::white()) {
     out.push_back({p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
@@ -84,7 +97,14 @@ void addVertex(std::vector<Vertex>& out, const Vector3& p, const Vector3& n, con
 
 void addQuad(std::vector<Vertex>& out, const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d,
              const Vector3& n) {
-    for (const Vector3& p : {a, b, c, a, c, d}) addVertex(out, p, n);
+    // Wound clockwise seen from the side the normal points to, as mesh files are, so back faces cull.
+    const bool flip = Vector3::dot(Vector3::cross(c - a, b - a), n) < 0;
+    const std::array<Vector3, 6> order = flip ? std::array<Vector3, 6>{a, c, b, a, d, c} : std::array<Vector3, 6>{a, b, c, a, c, d};
+    for (std::size_t t = 0; t < 6; t += 3) {
+        // Quads that close at a pole have one triangle of no area: leave it out.
+        if (Vector3::cross(order[t + 2] - order[t], order[t + 1] - order[t]).sqrMagnitude() < 1e-12f) continue;
+        for (std::size_t k = t; k < t + 3; ++k) addVertex(out, order[k], n);
+    }
 }
 
 std::vector<Vertex> cube() {
@@ -102,6 +122,9 @@ std::vector<Vertex> cube() {
     }
     return v;
 }
+
+// Round shapes are low-poly and flat-shaded: few sides, each face its own normal.
+constexpr int kSegments = 8;
 
 // A surface of revolution around Y from a profile of (radius, height) points.
 std::vector<Vertex> lathe(const std::vector<std::pair<float, float>>& profile, int segments) {
@@ -130,7 +153,7 @@ std::vector<Vertex> sphere(float radius, float centerY, float fromAngle, float t
         const float a = fromAngle + (toAngle - fromAngle) * static_cast<float>(i) / static_cast<float>(rings);
         profile.emplace_back(radius * std::sin(a), centerY - radius * std::cos(a));
     }
-    return lathe(profile, 16);
+    return lathe(profile, kSegments);
 }
 
 std::vector<Vertex> primitive(engine::PrimitiveShape shape) {
@@ -138,15 +161,15 @@ std::vector<Vertex> primitive(engine::PrimitiveShape shape) {
     const float pi = engine::mathf::PI;
     switch (shape) {
         case PrimitiveShape::Cube: return cube();
-        case PrimitiveShape::Sphere: return sphere(0.5f, 0, 0, pi, 12);
+        case PrimitiveShape::Sphere: return sphere(0.5f, 0, 0, pi, 6);
         case PrimitiveShape::Cylinder: {
-            auto v = lathe({{0, -1}, {0.5f, -1}, {0.5f, 1}, {0, 1}}, 16);
+            auto v = lathe({{0, -1}, {0.5f, -1}, {0.5f, 1}, {0, 1}}, kSegments);
             return v;
         }
         case PrimitiveShape::Capsule: {
-            auto v = sphere(0.5f, -0.5f, 0, pi / 2, 6);
-            auto mid = lathe({{0.5f, -0.5f}, {0.5f, 0.5f}}, 16);
-            auto top = sphere(0.5f, 0.5f, pi / 2, pi, 6);
+            auto v = sphere(0.5f, -0.5f, 0, pi / 2, 3);
+            auto mid = lathe({{0.5f, -0.5f}, {0.5f, 0.5f}}, kSegments);
+            auto top = sphere(0.5f, 0.5f, pi / 2, pi, 3);
             v.insert(v.end(), mid.begin(), mid.end());
             v.insert(v.end(), top.begin(), top.end());
             return v;
@@ -181,9 +204,9 @@ GLuint compile(GLenum kind, const char* source, std::string& error) {
 
 void setMatrix(GLint location, const Matrix4x4& m) { glUniformMatrix4fv(location, 1, GL_FALSE, m.m); }
 
-// What a renderer's first material looks like: its main colour tinted, brightened when it flashes.
-Color surfaceColor(const engine::Renderer& r) {
-    const engine::Material* m = r.drawnMaterial(0);
+// What a renderer's first material looks like: its main colour tinted, then shifted towards the damage,
+// frozen and burning looks by how much of each its material asks for.
+Color surfaceColor(const engine::Material* m) {
     if (!m) return Color{0.8f, 0.8f, 0.8f, 1};
     Color c = m->color();
     if (m->hasProperty("_TintColor")) c = c * m->getColor("_TintColor");
@@ -191,24 +214,57 @@ Color surfaceColor(const engine::Renderer& r) {
     if (m->hasProperty("_DamageFX")) c = Color::lerp(c, Color{1, 0.2f, 0.2f, c.a}, m->getFloat("_DamageFX"));
     if (m->hasProperty("_FrozenMix")) c = Color::lerp(c, Color{0.5f, 0.8f, 1, c.a}, m->getFloat("_FrozenMix"));
     if (m->hasProperty("_BurningMix")) c = Color::lerp(c, Color{1, 0.5f, 0.1f, c.a}, m->getFloat("_BurningMix"));
-    if (m->hasProperty("_EmissionColor")) {
-        const Color e = m->getColor("_EmissionColor");
-        c = Color{c.r + e.r * 0.5f, c.g + e.g * 0.5f, c.b + e.b * 0.5f, c.a};
-    }
     return c;
+}
+
+// Light a material gives off whatever shines on it.
+Color emission(const engine::Material* m) {
+    if (!m || !m->hasProperty("_EmissionColor")) return Color{0, 0, 0, 0};
+    const float factor = m->hasProperty("_EmissionFactor") ? m->getFloat("_EmissionFactor") : 1;
+    return m->getColor("_EmissionColor") * (0.5f * factor);
+}
+
+// A model matrix's box around a local box: the centre moved, the extents spread over the turned axes.
+engine::Bounds worldBounds(const Matrix4x4& model, const engine::Bounds& local) {
+    engine::Bounds b;
+    b.center = model.multiplyPoint3x4(local.center);
+    const Vector3 e = local.extents;
+    b.extents = {std::abs(model(0, 0)) * e.x + std::abs(model(0, 1)) * e.y + std::abs(model(0, 2)) * e.z,
+                 std::abs(model(1, 0)) * e.x + std::abs(model(1, 1)) * e.y + std::abs(model(1, 2)) * e.z,
+                 std::abs(model(2, 0)) * e.x + std::abs(model(2, 1)) * e.y + std::abs(model(2, 2)) * e.z};
+    return b;
+}
+
+engine::Bounds vertexBounds(const std::vector<Vertex>& vertices) {
+    if (vertices.empty()) return {};
+    engine::Bounds b{Vector3{vertices[0].px, vertices[0].py, vertices[0].pz}, Vector3::zero()};
+    for (const Vertex& v : vertices) b.encapsulate(Vector3{v.px, v.py, v.pz});
+    return b;
+}
+
+void setInstanceLayout(GLsizeiptr offset) {
+    for (GLuint i = 0; i < 6; ++i) {
+        glEnableVertexAttribArray(3 + i);
+        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, kInstanceFloats * sizeof(float),
+                              reinterpret_cast<void*>(offset + static_cast<GLsizeiptr>(i * 4 * sizeof(float))));
+        glVertexAttribDivisor(3 + i, 1);
+    }
 }
 
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
-    for (auto& m : meshes_) {
+    auto release = [](GpuMesh& m) {
         glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
         glDeleteVertexArrays(1, &m.vao);
-    }
-    for (auto& [asset, m] : assetMeshes_) {
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteVertexArrays(1, &m.vao);
-    }
+    };
+    for (auto& m : meshes_) release(m);
+    for (auto& [asset, m] : assetMeshes_) release(m);
+    if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+    if (mergedVbo_) glDeleteBuffers(1, &mergedVbo_);
+    if (mergedEbo_) glDeleteBuffers(1, &mergedEbo_);
+    if (mergedVao_) glDeleteVertexArrays(1, &mergedVao_);
     if (dynamicVbo_) glDeleteBuffers(1, &dynamicVbo_);
     if (dynamicVao_) glDeleteVertexArrays(1, &dynamicVao_);
     if (program_) glDeleteProgram(program_);
@@ -222,6 +278,14 @@ void bindLayout() {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(6 * sizeof(float)));
+}
+
+// Ribbons and billboards are drawn in world space with their own colours: one identity instance.
+void setSingleInstance() {
+    const Matrix4x4 id = Matrix4x4::identity();
+    for (GLuint i = 0; i < 4; ++i) glVertexAttrib4fv(3 + i, id.m + i * 4);
+    glVertexAttrib4f(7, 1, 1, 1, 1);
+    glVertexAttrib4f(8, 0, 0, 0, 0);
 }
 }  // namespace
 
@@ -241,9 +305,8 @@ bool SceneRenderer::init(std::string& error) {
         error = "the scene shader does not link";
         return false;
     }
-    uModel_ = glGetUniformLocation(program_, "uModel");
     uViewProjection_ = glGetUniformLocation(program_, "uViewProjection");
-    uColor_ = glGetUniformLocation(program_, "uColor");
+    uEye_ = glGetUniformLocation(program_, "uEye");
     uLightDirection_ = glGetUniformLocation(program_, "uLightDirection");
     uLightColor_ = glGetUniformLocation(program_, "uLightColor");
     uAmbient_ = glGetUniformLocation(program_, "uAmbient");
@@ -252,19 +315,22 @@ bool SceneRenderer::init(std::string& error) {
     uPointPosition_ = glGetUniformLocation(program_, "uPointPosition");
     uPointColor_ = glGetUniformLocation(program_, "uPointColor");
 
-    for (int s = 0; s <= static_cast<int>(engine::PrimitiveShape::Quad); ++s) {
-        const auto vertices = primitive(static_cast<engine::PrimitiveShape>(s));
-        GpuMesh m;
-        glGenVertexArrays(1, &m.vao);
-        glBindVertexArray(m.vao);
-        glGenBuffers(1, &m.vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
-                     GL_STATIC_DRAW);
-        bindLayout();
-        m.count = static_cast<int>(vertices.size());
-        meshes_.push_back(m);
-    }
+    glGenBuffers(1, &instanceVbo_);
+    for (int s = 0; s <= static_cast<int>(engine::PrimitiveShape::Quad); ++s)
+        meshes_.push_back(upload(primitive(static_cast<engine::PrimitiveShape>(s))));
+    glGenVertexArrays(1, &mergedVao_);
+    glBindVertexArray(mergedVao_);
+    glGenBuffers(1, &mergedVbo_);
+    glGenBuffers(1, &mergedEbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, mergedVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mergedEbo_);
+    const auto stride = static_cast<GLsizei>(kMergedFloats * sizeof(float));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(7 * sizeof(float)));
     glGenVertexArrays(1, &dynamicVao_);
     glBindVertexArray(dynamicVao_);
     glGenBuffers(1, &dynamicVbo_);
@@ -274,7 +340,40 @@ bool SceneRenderer::init(std::string& error) {
     return true;
 }
 
+SceneRenderer::GpuMesh SceneRenderer::upload(const std::vector<Vertex>& triangles) {
+    // Corners that faces share are shaded once: the faces take their normals from the surface.
+    std::vector<Vertex> vertices;
+    std::vector<std::uint32_t> indices;
+    std::map<std::array<float, 7>, std::uint32_t> seen;
+    for (const Vertex& v : triangles) {
+        auto [it, added] = seen.try_emplace({v.px, v.py, v.pz, v.r, v.g, v.b, v.a}, static_cast<std::uint32_t>(vertices.size()));
+        if (added) vertices.push_back(v);
+        indices.push_back(it->second);
+    }
+    GpuMesh m;
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    bindLayout();
+    glGenBuffers(1, &m.ebo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    setInstanceLayout(0);
+    glBindVertexArray(0);
+    m.count = static_cast<int>(indices.size());
+    m.bounds = vertexBounds(vertices);
+    m.vertices = std::move(vertices);
+    m.indices = std::move(indices);
+    return m;
+}
+
 void SceneRenderer::draw(engine::World& world, int width, int height) {
+    stats_ = {};
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.08f, 0.09f, 0.11f, 1);
@@ -294,7 +393,9 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
 
     glUseProgram(program_);
     glEnable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);  // the engine's frame is left-handed: windings come out mirrored
+    // Front faces wind clockwise in the engine's left-handed frame, which GL's right-handed window sees mirrored.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUniform3f(uLightDirection_, lightDir.x, lightDir.y, lightDir.z);
@@ -332,7 +433,9 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
         }
         const Matrix4x4 viewProjection = cam->projectionMatrix() * cam->worldToCameraMatrix();
         setMatrix(uViewProjection_, viewProjection);
-        drawRenderers(*rw, *cam);
+        const Vector3 eye = cam->transform().position();
+        glUniform3f(uEye_, eye.x, eye.y, eye.z);
+        drawRenderers(*rw, *cam, ViewFrustum(viewProjection));
         drawLines(*rw, *cam);
         drawParticles(*rw, *cam);
         glDisable(GL_SCISSOR_TEST);
@@ -341,23 +444,118 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
     glUseProgram(0);
 }
 
-void SceneRenderer::drawRenderers(engine::RenderWorld& rw, engine::Camera& cam) {
-    glUniform1i(uLit_, 1);
+void SceneRenderer::drawRenderers(engine::RenderWorld& rw, engine::Camera& cam, const ViewFrustum& view) {
+    for (auto& b : opaque_) b.instances.clear();
+    for (auto& b : transparent_) b.instances.clear();
+    const double now = rw.world().time().time;
+    const Vector3 eye = cam.transform().position();
     for (engine::Renderer* r : rw.renderers().items()) {
         if (!r->isActiveAndEnabled()) continue;
         if (!((cam.cullingMask >> r->gameObject().layer()) & 1)) continue;
         auto* mr = dynamic_cast<engine::MeshRenderer*>(r);
         if (!mr) continue;
         const GpuMesh& m = mr->mesh ? meshFor(*mr->mesh) : meshes_[static_cast<std::size_t>(mr->shape)];
-        const Color c = surfaceColor(*r);
-        glUniform4f(uColor_, c.r, c.g, c.b, c.a);
         Matrix4x4 model = r->transform().localToWorldMatrix();
-        if (auto* animator = r->getComponentInParent<engine::Animator>(); animator && animator->isActiveAndEnabled())
-            model = statePose(*animator, rw.world().time().time) * armPose(*animator, r->transform()) * model;
-        setMatrix(uModel_, model);
-        glBindVertexArray(m.vao);
-        glDrawArrays(GL_TRIANGLES, 0, m.count);
+        engine::Bounds box = worldBounds(model, m.bounds);
+        if (auto* animator = r->getComponentInParent<engine::Animator>(); animator && animator->isActiveAndEnabled()) {
+            model = statePose(*animator, now) * armPose(*animator, r->transform()) * model;
+            box.expand(1.0f);  // a posed part may swing out of its resting box
+        }
+        if (!view.canSee(box)) {
+            ++stats_.culled;
+            continue;
+        }
+        const engine::Material* material = r->drawnMaterial(0);
+        const Color c = surfaceColor(material);
+        const Color e = emission(material);
+        const float grid = material && material->hasProperty("_GridSize") ? material->getFloat("_GridSize") : 0;
+        const bool seeThrough = c.a < 0.99f;
+        auto& batches = seeThrough ? transparent_ : opaque_;
+        auto& index = seeThrough ? transparentIndex_ : opaqueIndex_;
+        auto [it, added] = index.try_emplace(&m, batches.size());
+        if (added) batches.push_back({&m, {}});
+        Instance& in = batches[it->second].instances.emplace_back();
+        in.depth = (box.center - eye).sqrMagnitude();
+        std::copy(model.m, model.m + 16, in.data.begin());
+        const float rest[8] = {c.r, c.g, c.b, c.a, e.r, e.g, e.b, grid};
+        std::copy(rest, rest + 8, in.data.begin() + 16);
+        ++stats_.instances;
     }
+    glUniform1i(uLit_, 1);
+    auto nearFirst = [](const Instance& a, const Instance& b) { return a.depth < b.depth; };
+    for (Batch& b : opaque_) std::sort(b.instances.begin(), b.instances.end(), nearFirst);
+    // Meshes drawn many times are the small things; the few big ones (floors, walls) come after them,
+    // so that what the small ones hide of them is never shaded.
+    std::stable_sort(opaque_.begin(), opaque_.end(),
+                     [](const Batch& a, const Batch& b) { return a.instances.size() > b.instances.size(); });
+    for (std::size_t i = 0; i < opaque_.size(); ++i) opaqueIndex_[opaque_[i].mesh] = i;
+    // See-through things blend over what lies behind them: far ones first.
+    for (Batch& b : transparent_)
+        std::sort(b.instances.begin(), b.instances.end(), [&](const Instance& a, const Instance& c) { return nearFirst(c, a); });
+    drawBatches(opaque_);
+    drawBatches(transparent_);
+}
+
+void SceneRenderer::drawBatches(std::vector<Batch>& batches) {
+    // Small meshes are placed on the CPU into one buffer per batch: the software rasteriser pays a
+    // set-up per instance that outweighs a few dozen corners. Larger ones go as instanced draws.
+    std::vector<float>& all = uploadScratch_;
+    all.clear();
+    for (const Batch& b : batches) {
+        if (b.instances.empty() || merged(*b.mesh)) continue;
+        for (const Instance& in : b.instances) all.insert(all.end(), in.data.begin(), in.data.end());
+    }
+    if (!all.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(float)), all.data(), GL_STREAM_DRAW);
+    }
+    GLsizeiptr offset = 0;
+    for (const Batch& b : batches) {
+        if (b.instances.empty()) continue;
+        if (merged(*b.mesh)) {
+            drawMerged(b);
+            continue;
+        }
+        glBindVertexArray(b.mesh->vao);
+        setInstanceLayout(offset);
+        const auto count = static_cast<GLsizei>(b.instances.size());
+        glDrawElementsInstanced(GL_TRIANGLES, b.mesh->count, GL_UNSIGNED_INT, nullptr, count);
+        ++stats_.drawCalls;
+        offset += static_cast<GLsizeiptr>(b.instances.size() * kInstanceFloats * sizeof(float));
+    }
+}
+
+bool SceneRenderer::merged(const GpuMesh& mesh) { return mesh.vertices.size() <= kMergedVertexLimit; }
+
+void SceneRenderer::drawMerged(const Batch& batch) {
+    const GpuMesh& mesh = *batch.mesh;
+    std::vector<float>& out = mergedVertices_;
+    std::vector<std::uint32_t>& indices = mergedIndices_;
+    out.clear();
+    indices.clear();
+    out.reserve(batch.instances.size() * mesh.vertices.size() * kMergedFloats);
+    indices.reserve(batch.instances.size() * mesh.indices.size());
+    for (const Instance& in : batch.instances) {
+        const float* m = in.data.data();
+        const float* tint = m + 16;
+        const auto base = static_cast<std::uint32_t>(out.size() / kMergedFloats);
+        for (const Vertex& v : mesh.vertices) {
+            out.insert(out.end(), {m[0] * v.px + m[4] * v.py + m[8] * v.pz + m[12],
+                                   m[1] * v.px + m[5] * v.py + m[9] * v.pz + m[13],
+                                   m[2] * v.px + m[6] * v.py + m[10] * v.pz + m[14],
+                                   v.r * tint[0], v.g * tint[1], v.b * tint[2], v.a * tint[3],
+                                   tint[4], tint[5], tint[6], tint[7]});
+        }
+        for (std::uint32_t i : mesh.indices) indices.push_back(base + i);
+    }
+    glBindVertexArray(mergedVao_);
+    setSingleInstance();
+    glBindBuffer(GL_ARRAY_BUFFER, mergedVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(out.size() * sizeof(float)), out.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
 }
 
 const SceneRenderer::GpuMesh& SceneRenderer::meshFor(const engine::Mesh& mesh) {
@@ -373,22 +571,16 @@ const SceneRenderer::GpuMesh& SceneRenderer::meshFor(const engine::Mesh& mesh) {
         const Vector3 n = Vector3::cross(c - a, b - a).normalized();
         for (const Vector3& p : {a, b, c}) addVertex(vertices, p, n);
     }
-    GpuMesh m;
-    glGenVertexArrays(1, &m.vao);
-    glBindVertexArray(m.vao);
-    glGenBuffers(1, &m.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
-    bindLayout();
-    m.count = static_cast<int>(vertices.size());
-    return assetMeshes_.emplace(&mesh, m).first->second;
+    return assetMeshes_.emplace(&mesh, upload(vertices)).first->second;
 }
 
 void SceneRenderer::drawDynamic(const std::vector<float>& data, int count) {
     glBindVertexArray(dynamicVao_);
+    setSingleInstance();
     glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, count);
+    ++stats_.drawCalls;
 }
 
 namespace {
@@ -419,7 +611,6 @@ void SceneRenderer::drawLines(engine::RenderWorld& rw, engine::Camera& cam) {
     std::vector<float> data;
     const Vector3 eye = cam.transform().position();
     glUniform1i(uLit_, 0);
-    setMatrix(uModel_, Matrix4x4::identity());
     for (engine::Renderer* r : rw.renderers().items()) {
         auto* line = dynamic_cast<engine::LineRenderer*>(r);
         if (!line || !line->isActiveAndEnabled()) continue;
@@ -463,7 +654,6 @@ void SceneRenderer::drawLines(engine::RenderWorld& rw, engine::Camera& cam) {
         ribbon(pts, widths, colors, eye, data);
     }
     if (!data.empty()) {
-        glUniform4f(uColor_, 1, 1, 1, 1);
         drawDynamic(data, static_cast<int>(data.size() / 10));
     }
 }
@@ -490,8 +680,6 @@ void SceneRenderer::drawParticles(engine::RenderWorld& rw, engine::Camera& cam) 
     }
     if (data.empty()) return;
     glUniform1i(uLit_, 0);
-    glUniform4f(uColor_, 1, 1, 1, 1);
-    setMatrix(uModel_, Matrix4x4::identity());
     glDepthMask(GL_FALSE);
     drawDynamic(data, static_cast<int>(data.size() / 10));
     glDepthMask(GL_TRUE);

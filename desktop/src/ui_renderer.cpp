@@ -240,7 +240,10 @@ void UIRenderer::drawWorldTexts(engine::World& world, ImDrawList& list) {
         auto* tm = dynamic_cast<engine::TextMesh*>(r);
         if (!tm || !tm->isActiveAndEnabled() || tm->text.empty()) continue;
         const engine::Vector3 p = cam->worldToScreenPoint(tm->transform().position());
-        if (p.z <= 0) continue;
+        const Rect seen = cam->pixelRect();
+        if (p.z <= 0 || p.x < seen.x - 50 || p.x > seen.x + seen.width + 50 || p.y < seen.y - 20 ||
+            p.y > seen.y + seen.height + 20)
+            continue;
         const float size = std::clamp(18.0f * tm->characterSize * 10.0f / std::max(p.z, 1.0f), 8.0f, 48.0f);
         Color color = tm->color;
         const std::string shown = plainText(tm->text, true, color);
