@@ -40,15 +40,18 @@ layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aTint;
 layout(location = 8) in vec4 aEmissionGrid;  // emission, grid cell size (0: none)
 uniform mat4 uViewProjection;
+uniform mat4 uShadowViewProjection;
 out vec4 vColor;
 out vec3 vWorld;
 out vec4 vEmissionGrid;
+out vec4 vShadow;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vColor = aColor * aTint;
     vEmissionGrid = aEmissionGrid;
     vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
+    vShadow = uShadowViewProjection * world;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -57,6 +60,9 @@ constexpr const char* kFragmentShader = R"(#version 330 core
 in vec4 vColor;
 in vec3 vWorld;
 in vec4 vEmissionGrid;
+in vec4 vShadow;
+uniform sampler2DShadow uShadowMap;
+uniform int uShadows;
 uniform vec3 uEye;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
@@ -72,9 +78,28 @@ void main() {
     // Flat shading from the surface itself: every face one normal, turned towards the eye.
     vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
     if (dot(n, uEye - vWorld) < 0.0) n = -n;
-    float diffuse = max(dot(n, -uLightDirection), 0.0);
-    // Kept below full brightness so light floors still show what is drawn over them.
-    vec3 light = uAmbient + uLightColor * diffuse * 0.7;
+    float cell = vEmissionGrid.w;
+    if (cell > 0.0) {
+        // Tiles in world space, on the plane the face lies in: they slide by as things move over them.
+        vec3 a = abs(n);
+        vec2 uv = (a.y > 0.5 ? vWorld.xz : (a.x > a.z ? vWorld.zy : vWorld.xy)) / cell;
+        vec2 f = abs(fract(uv) - 0.5);
+        float seam = smoothstep(0.45, 0.49, max(f.x, f.y));
+        float checker = mod(floor(uv.x) + floor(uv.y), 2.0);
+        base.rgb *= (1.0 - 0.06 * checker) * (1.0 - 0.3 * seam);
+    }
+    float sun = 1.0;
+    vec3 s = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (uShadows != 0 && all(greaterThan(s, vec3(0.0))) && all(lessThan(s, vec3(1.0)))) {
+        vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
+        sun = 0.25 * (texture(uShadowMap, vec3(s.xy + vec2(-0.5, -0.5) * texel, s.z)) +
+                      texture(uShadowMap, vec3(s.xy + vec2(0.5, -0.5) * texel, s.z)) +
+                      texture(uShadowMap, vec3(s.xy + vec2(-0.5, 0.5) * texel, s.z)) +
+                      texture(uShadowMap, vec3(s.xy + vec2(0.5, 0.5) * texel, s.z)));
+    }
+    float diffuse = max(dot(n, -uLightDirection), 0.0) * sun;
+    // Sky from above, bounce from below; the sun kept below full so light floors still show what is on them.
+    vec3 light = uAmbient * (0.8 + 0.3 * n.y) + uLightColor * diffuse * 0.75;
     for (int i = 0; i < uPointCount; ++i) {
         vec3 toLight = uPointPosition[i].xyz - vWorld;
         float d = length(toLight);
@@ -85,6 +110,12 @@ void main() {
 }
 )";
 
+// Depth only, from the sun, for the shadow map.
+constexpr const char* kShadowFragmentShader = R"(#version 330 core
+void main() {}
+)";
+
+constexpr int kShadowMapSize = 2048;
 constexpr int kInstanceFloats = 24;
 constexpr int kMergedFloats = 11;  // position, colour, emission with grid cell size
 constexpr std::size_t kMergedVertexLimit = 256;
@@ -211,17 +242,32 @@ Color surfaceColor(const engine::Material* m) {
     Color c = m->color();
     if (m->hasProperty("_TintColor")) c = c * m->getColor("_TintColor");
     if (m->hasProperty("_BaseColor")) c = c * m->getColor("_BaseColor");
+    // A body's colour mask takes the player's colour: the whole body, as models carry no mask texture.
+    if (m->hasProperty("_MaskedColorA")) c = c * m->getColor("_MaskedColorA");
     if (m->hasProperty("_DamageFX")) c = Color::lerp(c, Color{1, 0.2f, 0.2f, c.a}, m->getFloat("_DamageFX"));
     if (m->hasProperty("_FrozenMix")) c = Color::lerp(c, Color{0.5f, 0.8f, 1, c.a}, m->getFloat("_FrozenMix"));
     if (m->hasProperty("_BurningMix")) c = Color::lerp(c, Color{1, 0.5f, 0.1f, c.a}, m->getFloat("_BurningMix"));
     return c;
 }
 
-// Light a material gives off whatever shines on it.
+// Light a material gives off whatever shines on it: its emission, a hit's red flash, the glow of fire
+// and the pale sheen of ice.
 Color emission(const engine::Material* m) {
-    if (!m || !m->hasProperty("_EmissionColor")) return Color{0, 0, 0, 0};
-    const float factor = m->hasProperty("_EmissionFactor") ? m->getFloat("_EmissionFactor") : 1;
-    return m->getColor("_EmissionColor") * (0.5f * factor);
+    if (!m) return Color{0, 0, 0, 0};
+    Color e{0, 0, 0, 0};
+    if (m->hasProperty("_EmissionColor")) {
+        const float factor = m->hasProperty("_EmissionFactor") ? m->getFloat("_EmissionFactor") : 1;
+        e = m->getColor("_EmissionColor") * (0.5f * factor);
+    }
+    auto add = [&](const char* property, const Color& glow) {
+        if (!m->hasProperty(property)) return;
+        const float f = std::clamp(m->getFloat(property), 0.0f, 1.0f);
+        e = Color{e.r + glow.r * f, e.g + glow.g * f, e.b + glow.b * f, e.a};
+    };
+    add("_DamageFX", {0.6f, 0.1f, 0.1f, 0});
+    add("_BurningMix", {0.7f, 0.25f, 0.0f, 0});
+    add("_FrozenMix", {0.1f, 0.25f, 0.4f, 0});
+    return e;
 }
 
 // A model matrix's box around a local box: the centre moved, the extents spread over the turned axes.
@@ -267,6 +313,9 @@ SceneRenderer::~SceneRenderer() {
     if (mergedVao_) glDeleteVertexArrays(1, &mergedVao_);
     if (dynamicVbo_) glDeleteBuffers(1, &dynamicVbo_);
     if (dynamicVao_) glDeleteVertexArrays(1, &dynamicVao_);
+    if (shadowFramebuffer_) glDeleteFramebuffers(1, &shadowFramebuffer_);
+    if (shadowMap_) glDeleteTextures(1, &shadowMap_);
+    if (shadowProgram_) glDeleteProgram(shadowProgram_);
     if (program_) glDeleteProgram(program_);
 }
 
@@ -289,20 +338,56 @@ void setSingleInstance() {
 }
 }  // namespace
 
-bool SceneRenderer::init(std::string& error) {
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
-    if (!error.empty()) return false;
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
+namespace {
+GLuint link(const char* vertexSource, const char* fragmentSource, std::string& error) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, error);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, error);
+    GLuint program = 0;
+    if (error.empty()) {
+        program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) error = "the scene shader does not link";
+    }
     glDeleteShader(vs);
     glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        error = "the scene shader does not link";
+    return program;
+}
+}  // namespace
+
+bool SceneRenderer::init(std::string& error) {
+    program_ = link(kVertexShader, kFragmentShader, error);
+    if (error.empty()) shadowProgram_ = link(kVertexShader, kShadowFragmentShader, error);
+    if (!error.empty()) return false;
+    uShadowViewProjectionCaster_ = glGetUniformLocation(shadowProgram_, "uViewProjection");
+    uShadowViewProjection_ = glGetUniformLocation(program_, "uShadowViewProjection");
+    uShadows_ = glGetUniformLocation(program_, "uShadows");
+    glUseProgram(program_);
+    glUniform1i(glGetUniformLocation(program_, "uShadowMap"), 0);
+    glUseProgram(0);
+
+    glGenTextures(1, &shadowMap_);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        error = "no frame buffer for the shadow map";
         return false;
     }
     uViewProjection_ = glGetUniformLocation(program_, "uViewProjection");
@@ -381,13 +466,16 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
     engine::RenderWorld* rw = world.findService<engine::RenderWorld>();
     if (!rw) return;
 
-    // The first directional light sets the shading; a soft light from above when there is none.
+    // The first directional light sets the shading and casts the shadows; a soft light from above
+    // without shadows when there is none.
     Vector3 lightDir = Vector3{0.3f, -1, 0.4f}.normalized();
     Color lightColor{0.9f, 0.9f, 0.85f, 1};
+    bool sun = false;
     for (engine::Light* l : rw->lights().items()) {
         if (!l->isActiveAndEnabled() || l->lightType != engine::LightType::Directional) continue;
         lightDir = l->transform().forward();
         lightColor = l->color * l->intensity;
+        sun = true;
         break;
     }
 
@@ -432,6 +520,16 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
         const Matrix4x4 viewProjection = cam->projectionMatrix() * cam->worldToCameraMatrix();
+        glUniform1i(uShadows_, sun ? 1 : 0);
+        if (sun) {
+            const Matrix4x4 shadowViewProjection = shadowView(*cam, lightDir);
+            drawShadowMap(*rw, shadowViewProjection);
+            glViewport(x, y, w, h);
+            glUseProgram(program_);
+            setMatrix(uShadowViewProjection_, shadowViewProjection);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, shadowMap_);
+        }
         setMatrix(uViewProjection_, viewProjection);
         const Vector3 eye = cam->transform().position();
         glUniform3f(uEye_, eye.x, eye.y, eye.z);
@@ -444,16 +542,16 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
     glUseProgram(0);
 }
 
-void SceneRenderer::drawRenderers(engine::RenderWorld& rw, engine::Camera& cam, const ViewFrustum& view) {
+void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustum& view, const Vector3& eye,
+                           bool castersOnly) {
     for (auto& b : opaque_) b.instances.clear();
     for (auto& b : transparent_) b.instances.clear();
     const double now = rw.world().time().time;
-    const Vector3 eye = cam.transform().position();
     for (engine::Renderer* r : rw.renderers().items()) {
         if (!r->isActiveAndEnabled()) continue;
-        if (!((cam.cullingMask >> r->gameObject().layer()) & 1)) continue;
+        if (!((layers >> r->gameObject().layer()) & 1)) continue;
         auto* mr = dynamic_cast<engine::MeshRenderer*>(r);
-        if (!mr) continue;
+        if (!mr || (castersOnly && !mr->castShadows)) continue;
         const GpuMesh& m = mr->mesh ? meshFor(*mr->mesh) : meshes_[static_cast<std::size_t>(mr->shape)];
         Matrix4x4 model = r->transform().localToWorldMatrix();
         engine::Bounds box = worldBounds(model, m.bounds);
@@ -462,7 +560,7 @@ void SceneRenderer::drawRenderers(engine::RenderWorld& rw, engine::Camera& cam, 
             box.expand(1.0f);  // a posed part may swing out of its resting box
         }
         if (!view.canSee(box)) {
-            ++stats_.culled;
+            if (!castersOnly) ++stats_.culled;
             continue;
         }
         const engine::Material* material = r->drawnMaterial(0);
@@ -479,9 +577,8 @@ void SceneRenderer::drawRenderers(engine::RenderWorld& rw, engine::Camera& cam, 
         std::copy(model.m, model.m + 16, in.data.begin());
         const float rest[8] = {c.r, c.g, c.b, c.a, e.r, e.g, e.b, grid};
         std::copy(rest, rest + 8, in.data.begin() + 16);
-        ++stats_.instances;
+        if (!castersOnly) ++stats_.instances;
     }
-    glUniform1i(uLit_, 1);
     auto nearFirst = [](const Instance& a, const Instance& b) { return a.depth < b.depth; };
     for (Batch& b : opaque_) std::sort(b.instances.begin(), b.instances.end(), nearFirst);
     // Meshes drawn many times are the small things; the few big ones (floors, walls) come after them,
@@ -492,8 +589,46 @@ void SceneRenderer::drawRenderers(engine::RenderWorld& rw, engine::Camera& cam, 
     // See-through things blend over what lies behind them: far ones first.
     for (Batch& b : transparent_)
         std::sort(b.instances.begin(), b.instances.end(), [&](const Instance& a, const Instance& c) { return nearFirst(c, a); });
+}
+
+void SceneRenderer::drawRenderers(engine::RenderWorld& rw, engine::Camera& cam, const ViewFrustum& view) {
+    gather(rw, cam.cullingMask, view, cam.transform().position(), false);
+    glUniform1i(uLit_, 1);
     drawBatches(opaque_);
     drawBatches(transparent_);
+}
+
+Matrix4x4 SceneRenderer::shadowView(const engine::Camera& cam, const Vector3& lightDir) {
+    // The map covers the ground around where the camera looks, as far out as its view reaches there.
+    const Vector3 eye = cam.transform().position();
+    const Vector3 forward = cam.transform().forward();
+    float along = 20;
+    if (forward.y < -0.05f) along = std::min(200.0f, std::max(0.0f, -eye.y / forward.y));
+    const Vector3 center = eye + forward * along;
+    const float fovReach = std::tan(cam.fieldOfView * engine::mathf::Deg2Rad * 0.5f) * cam.aspect();
+    const float half = std::clamp(cam.orthographic ? cam.orthographicSize * cam.aspect() : along * fovReach * 1.3f, 8.0f, 60.0f);
+    const Vector3 up = std::abs(lightDir.y) > 0.99f ? Vector3::forward() : Vector3::up();
+    const Matrix4x4 view = Matrix4x4::lookAt(center - lightDir * 100, center, up);
+    return Matrix4x4::ortho(-half, half, -half, half, 1, 200) * view;
+}
+
+void SceneRenderer::drawShadowMap(engine::RenderWorld& rw, const Matrix4x4& viewProjection) {
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(shadowProgram_);
+    setMatrix(uShadowViewProjectionCaster_, viewProjection);
+    // Pushed away from the sun so that lit faces do not shadow themselves.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    const Matrix4x4 toWorld = viewProjection.inverse();
+    gather(rw, -1, ViewFrustum(viewProjection), toWorld.multiplyPoint({0, 0, -1}), true);
+    drawBatches(opaque_);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
 }
 
 void SceneRenderer::drawBatches(std::vector<Batch>& batches) {

@@ -8,6 +8,8 @@
 
 #include "engine/core/world.h"
 #include "engine/math/bounds.h"
+#include "engine/math/matrix4x4.h"
+#include "engine/math/vector3.h"
 
 namespace engine {
 class RenderWorld;
@@ -67,7 +69,12 @@ private:
         const GpuMesh* mesh = nullptr;
         std::vector<Instance> instances;
     };
+    // Fills the batches with the mesh renderers on `layers` that `view` can see, nearest to `eye` first.
+    void gather(engine::RenderWorld& rw, int layers, const ViewFrustum& view, const engine::Vector3& eye, bool castersOnly);
     void drawRenderers(engine::RenderWorld& rw, engine::Camera& cam, const ViewFrustum& view);
+    // The sun's view of the ground a camera looks at.
+    static engine::Matrix4x4 shadowView(const engine::Camera& cam, const engine::Vector3& lightDir);
+    void drawShadowMap(engine::RenderWorld& rw, const engine::Matrix4x4& viewProjection);
     void drawBatches(std::vector<Batch>& batches);
     static bool merged(const GpuMesh& mesh);
     void drawMerged(const Batch& batch);
@@ -78,6 +85,10 @@ private:
     const GpuMesh& meshFor(const engine::Mesh& mesh);
 
     unsigned program_ = 0;
+    unsigned shadowProgram_ = 0;
+    unsigned shadowMap_ = 0;
+    unsigned shadowFramebuffer_ = 0;
+    int uShadowViewProjectionCaster_ = -1, uShadowViewProjection_ = -1, uShadows_ = -1;
     int uViewProjection_ = -1, uEye_ = -1, uLightDirection_ = -1, uLightColor_ = -1, uAmbient_ = -1, uLit_ = -1,
         uPointCount_ = -1, uPointPosition_ = -1, uPointColor_ = -1;
     std::vector<GpuMesh> meshes_;  // one per primitive shape, in the enumeration's order
