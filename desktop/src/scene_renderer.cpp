@@ -45,7 +45,9 @@ out vec4 vColor;
 out vec3 vWorld;
 out vec4 vEmissionGrid;
 out vec4 vShadow;
+out vec2 vUv;
 void main() {
+    vUv = aNormal.xy;
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vColor = aColor * aTint;
     vEmissionGrid = aEmissionGrid;
@@ -61,6 +63,7 @@ in vec4 vColor;
 in vec3 vWorld;
 in vec4 vEmissionGrid;
 in vec4 vShadow;
+in vec2 vUv;
 uniform sampler2DShadow uShadowMap;
 uniform int uShadows;
 uniform vec3 uEye;
@@ -75,6 +78,11 @@ out vec4 fragColor;
 void main() {
     vec4 base = vColor;
     if (uLit == 0) { fragColor = base; return; }
+    if (uLit == 2) {  // a particle: a soft round spot on its square
+        float r = length(vUv * 2.0 - 1.0);
+        fragColor = vec4(base.rgb, base.a * (1.0 - smoothstep(0.5, 1.0, r)));
+        return;
+    }
     // Flat shading from the surface itself: every face one normal, turned towards the eye.
     vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
     if (dot(n, uEye - vWorld) < 0.0) n = -n;
@@ -268,6 +276,15 @@ Color emission(const engine::Material* m) {
     add("_BurningMix", {0.7f, 0.25f, 0.0f, 0});
     add("_FrozenMix", {0.1f, 0.25f, 0.4f, 0});
     return e;
+}
+
+// Additive materials add their light to what lies behind: flashes, sparks, beams.
+bool additive(const engine::Material* m) { return m && m->shader.find("Additive") != std::string::npos; }
+
+// An additive material's tint, doubled as such shaders do so that a mid grey leaves colours as they are.
+Color additiveTint(const engine::Material* m) {
+    const Color t = m->hasProperty("_TintColor") ? m->getColor("_TintColor") : m->color();
+    return Color{t.r * 2, t.g * 2, t.b * 2, std::min(1.0f, t.a * 2)};
 }
 
 // A model matrix's box around a local box: the centre moved, the extents spread over the turned axes.
@@ -710,11 +727,14 @@ const SceneRenderer::GpuMesh& SceneRenderer::meshFor(const engine::Mesh& mesh) {
 }
 
 void SceneRenderer::drawDynamic(const std::vector<float>& data, int count) {
+    // Ribbons and billboards face the camera whichever way they were wound.
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(dynamicVao_);
     setSingleInstance();
     glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, count);
+    glEnable(GL_CULL_FACE);
     ++stats_.drawCalls;
 }
 
@@ -743,7 +763,7 @@ void ribbon(const std::vector<Vector3>& points, const std::vector<float>& widths
 }  // namespace
 
 void SceneRenderer::drawLines(engine::RenderWorld& rw, engine::Camera& cam) {
-    std::vector<float> data;
+    std::vector<float> data, glowing;
     const Vector3 eye = cam.transform().position();
     glUniform1i(uLit_, 0);
     for (engine::Renderer* r : rw.renderers().items()) {
@@ -751,14 +771,21 @@ void SceneRenderer::drawLines(engine::RenderWorld& rw, engine::Camera& cam) {
         if (!line || !line->isActiveAndEnabled()) continue;
         const std::vector<Vector3> pts = line->worldPositions();
         if (pts.size() < 2) continue;
-        std::vector<float> widths;
-        std::vector<Color> colors;
+        const engine::Material* m = line->drawnMaterial(0);
+        const bool glow = additive(m);
+        const Color tint = glow ? additiveTint(m) : Color::white();
+        std::vector<float> widths, haloWidths;
+        std::vector<Color> colors, haloColors;
         for (std::size_t i = 0; i < pts.size(); ++i) {
             const float t = static_cast<float>(i) / static_cast<float>(pts.size() - 1);
             widths.push_back(engine::mathf::lerp(line->startWidth, line->endWidth, t));
-            colors.push_back(Color::lerp(line->startColor, line->endColor, t));
+            colors.push_back(Color::lerp(line->startColor, line->endColor, t) * tint);
+            haloWidths.push_back(widths.back() * 5);
+            haloColors.push_back(Color{colors.back().r, colors.back().g, colors.back().b, colors.back().a * 0.3f});
         }
-        ribbon(pts, widths, colors, eye, data);
+        // A glowing line gets a faint wide halo under its bright core.
+        if (glow) ribbon(pts, haloWidths, haloColors, eye, glowing);
+        ribbon(pts, widths, colors, eye, glow ? glowing : data);
     }
     for (engine::Renderer* r : rw.renderers().items()) {
         auto* decal = dynamic_cast<engine::Decal*>(r);
@@ -788,35 +815,48 @@ void SceneRenderer::drawLines(engine::RenderWorld& rw, engine::Camera& cam) {
         }
         ribbon(pts, widths, colors, eye, data);
     }
-    if (!data.empty()) {
-        drawDynamic(data, static_cast<int>(data.size() / 10));
+    if (!data.empty()) drawDynamic(data, static_cast<int>(data.size() / 10));
+    if (!glowing.empty()) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glDepthMask(GL_FALSE);
+        drawDynamic(glowing, static_cast<int>(glowing.size() / 10));
+        glDepthMask(GL_TRUE);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
 }
 
 void SceneRenderer::drawParticles(engine::RenderWorld& rw, engine::Camera& cam) {
-    std::vector<float> data;
+    std::vector<float> blended, glowing;
     const engine::Quaternion facing = cam.transform().rotation();
     const Vector3 right = facing * Vector3::right(), up = facing * Vector3::up();
     for (engine::ParticleSystem* ps : rw.particleSystems().items()) {
         if (!ps->isActiveAndEnabled()) continue;
-        Color tint = Color::white();
-        if (ps->material) tint = ps->material->color();
+        const engine::Material* m = ps->material.get();
+        const bool glow = additive(m);
+        const Color tint = glow ? additiveTint(m) : m ? m->color() : Color::white();
+        std::vector<float>& out = glow ? glowing : blended;
         for (const engine::Particle& p : ps->particles()) {
             const Vector3 c = ps->worldPosition(p);
             const float h = p.size * 0.5f;
             const Color col = p.color * tint;
             const Vector3 corners[4] = {c - right * h - up * h, c + right * h - up * h, c + right * h + up * h,
                                         c - right * h + up * h};
+            const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
             for (int i : {0, 1, 2, 0, 2, 3}) {
-                const float v[10] = {corners[i].x, corners[i].y, corners[i].z, 0, 1, 0, col.r, col.g, col.b, col.a};
-                data.insert(data.end(), v, v + 10);
+                const float v[10] = {corners[i].x, corners[i].y, corners[i].z, uv[i][0], uv[i][1], 0, col.r, col.g, col.b, col.a};
+                out.insert(out.end(), v, v + 10);
             }
         }
     }
-    if (data.empty()) return;
-    glUniform1i(uLit_, 0);
+    if (blended.empty() && glowing.empty()) return;
+    glUniform1i(uLit_, 2);
     glDepthMask(GL_FALSE);
-    drawDynamic(data, static_cast<int>(data.size() / 10));
+    if (!blended.empty()) drawDynamic(blended, static_cast<int>(blended.size() / 10));
+    if (!glowing.empty()) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        drawDynamic(glowing, static_cast<int>(glowing.size() / 10));
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
     glDepthMask(GL_TRUE);
 }
 
