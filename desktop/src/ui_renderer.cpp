@@ -34,6 +34,8 @@ constexpr const char* kFontCandidates[] = {
     "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
     "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
 };
+constexpr const char* kIconFont = "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf";
+constexpr ImWchar kIconRange[] = {0xf000, 0xf2e0, 0};  // the icon font's private-use block
 constexpr float kFontPixels = 32;  // rasterised once, scaled per text
 
 ImU32 toImColor(const Color& c) {
@@ -120,6 +122,13 @@ bool UIRenderer::init(SDL_Window* window, void* glContext, const std::filesystem
         }
     }
     if (!font_) font_ = io.Fonts->AddFontDefault();
+    // Button icons come from the icon font, merged into the same font so texts can mix both.
+    if (std::filesystem::exists(kIconFont)) {
+        ImFontConfig icons;
+        icons.MergeMode = true;
+        icons.PixelSnapH = true;
+        io.Fonts->AddFontFromFileTTF(kIconFont, kFontPixels, &icons, kIconRange);
+    }
     if (!ImGui_ImplSDL2_InitForOpenGL(window, glContext) || !ImGui_ImplOpenGL3_Init("#version 330 core")) {
         error = "cannot start the UI drawing";
         return false;
@@ -166,7 +175,7 @@ void UIRenderer::draw(engine::World& world, int screenWidth, int screenHeight,
         for (engine::Canvas* canvas : ui->canvasesInDrawOrder()) {
             if (!canvas->isActiveAndEnabled() || canvas->renderMode != engine::CanvasRenderMode::ScreenSpaceOverlay)
                 continue;
-            drawTree(canvas->gameObject(), *canvas, list);
+            drawTree(canvas->gameObject(), *canvas, list, Look{});
         }
     }
     if (overlay) overlay(*ImGui::GetForegroundDrawList());
@@ -176,22 +185,45 @@ void UIRenderer::draw(engine::World& world, int screenWidth, int screenHeight,
 
 ImVec2 UIRenderer::toScreen(float x, float y) const { return ImVec2(x, height_ - y); }
 
-void UIRenderer::drawTree(engine::GameObject& g, engine::Canvas& canvas, ImDrawList& list) {
+void UIRenderer::drawTree(engine::GameObject& g, engine::Canvas& canvas, ImDrawList& list, Look look) {
     if (!g.activeInHierarchy()) return;
     if (auto* rt = g.getComponent<engine::RectTransform>()) {
-        const Rect r = rt->screenRect();
+        Rect r = rt->screenRect();
         const float scale = canvas.appliedScaleFactor();
+        auto* button = g.getComponent<engine::Button>();
+        if (button) {
+            // Pressed sinks into its shadow, disabled fades with everything on it.
+            if (!button->interactable) look.alpha *= 0.45f;
+            if (button->isPressed()) look.drop += 4 * scale;
+        }
+        r.y -= look.drop;
         for (const auto& c : g.components()) {
             auto* graphic = dynamic_cast<engine::Graphic*>(c.get());
             if (!graphic || !graphic->enabled()) continue;
             Color color = graphic->color;
-            if (auto* button = g.getComponent<engine::Button>(); button && button->targetGraphic.get() == graphic)
-                color = color * button->currentColor();
-            if (auto* image = dynamic_cast<engine::Image*>(graphic)) drawImage(*image, r, color, list);
-            else if (auto* text = dynamic_cast<engine::Text*>(graphic)) drawText(*text, r, color, scale, list);
+            const bool face = button && button->targetGraphic.get() == graphic;
+            if (face) color = color * button->currentColor();
+            color.a *= look.alpha;
+            if (auto* image = dynamic_cast<engine::Image*>(graphic)) {
+                if (face) drawButtonFrame(r, button->isPressed(), look.alpha, scale, list);
+                drawImage(*image, r, color, list);
+            } else if (auto* text = dynamic_cast<engine::Text*>(graphic)) {
+                drawText(*text, r, color, scale, list);
+            }
         }
     }
-    for (engine::Transform* child : g.transform().children()) drawTree(child->gameObject(), canvas, list);
+    for (engine::Transform* child : g.transform().children()) drawTree(child->gameObject(), canvas, list, look);
+}
+
+void UIRenderer::drawButtonFrame(const Rect& r, bool pressed, float alpha, float scale, ImDrawList& list) {
+    const float rounding = 10 * scale;
+    const ImVec2 a = toScreen(r.x, r.y + r.height), b = toScreen(r.x + r.width, r.y);
+    if (!pressed) {
+        const float d = 4 * scale;
+        list.AddRectFilled(ImVec2(a.x, a.y + d), ImVec2(b.x, b.y + d), toImColor({0, 0, 0, 0.35f * alpha}), rounding);
+    }
+    list.AddRect(ImVec2(a.x - 1, a.y - 1), ImVec2(b.x + 1, b.y + 1), toImColor({0.08f, 0.1f, 0.14f, 0.85f * alpha}), rounding,
+                 0, 3 * scale);
 }
 
 void UIRenderer::drawImage(const engine::Image& image, Rect r, const Color& color, ImDrawList& list) {
@@ -214,7 +246,7 @@ void UIRenderer::drawImage(const engine::Image& image, Rect r, const Color& colo
         list.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(tex)), a, b, ImVec2(0, 0), ImVec2(1, 1),
                       toImColor(color));
     } else {
-        list.AddRectFilled(a, b, toImColor(color), 4.0f);
+        list.AddRectFilled(a, b, toImColor(color), 10.0f);
     }
 }
 
@@ -229,7 +261,19 @@ void UIRenderer::drawText(const engine::Text& text, const Rect& r, const Color& 
     const float x = r.x + (column == 0 ? 0 : column == 1 ? (r.width - extent.x) * 0.5f : r.width - extent.x);
     const float topY = r.y + r.height;
     const float y = row == 0 ? topY : row == 1 ? topY - (r.height - extent.y) * 0.5f : r.y + extent.y;
-    list.AddText(font_, size, toScreen(x, y), toImColor(color), shown.c_str(), nullptr, r.width > 0 ? r.width : 0);
+    addReadableText(list, size, toScreen(x, y), color, shown, r.width > 0 ? r.width : 0);
+}
+
+void UIRenderer::addReadableText(ImDrawList& list, float size, ImVec2 at, const Color& color, const std::string& text,
+                                 float wrap) {
+    // Light text gets a dark edge so it reads over a bright floor as well as over a dark wall.
+    if (0.3f * color.r + 0.59f * color.g + 0.11f * color.b > 0.5f) {
+        const float o = std::max(1.0f, size / 18);
+        const ImU32 edge = toImColor({0, 0, 0, 0.75f * color.a});
+        for (const ImVec2 d : {ImVec2(o, o), ImVec2(-o, o), ImVec2(o, -o), ImVec2(-o, -o)})
+            list.AddText(font_, size, ImVec2(at.x + d.x, at.y + d.y), edge, text.c_str(), nullptr, wrap);
+    }
+    list.AddText(font_, size, at, toImColor(color), text.c_str(), nullptr, wrap);
 }
 
 void UIRenderer::drawWorldTexts(engine::World& world, ImDrawList& list) {
@@ -248,8 +292,7 @@ void UIRenderer::drawWorldTexts(engine::World& world, ImDrawList& list) {
         Color color = tm->color;
         const std::string shown = plainText(tm->text, true, color);
         const ImVec2 extent = font_->CalcTextSizeA(size, FLT_MAX, 0, shown.c_str());
-        list.AddText(font_, size, toScreen(p.x - extent.x * 0.5f, p.y + extent.y * 0.5f), toImColor(color),
-                     shown.c_str());
+        addReadableText(list, size, toScreen(p.x - extent.x * 0.5f, p.y + extent.y * 0.5f), color, shown, 0);
     }
 }
 

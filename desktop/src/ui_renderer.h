@@ -44,7 +44,15 @@ private:
         int width = 0;
         int height = 0;
     };
-    void drawTree(engine::GameObject& g, engine::Canvas& canvas, ImDrawList& list);
+    // How a control's state shows on everything drawn on it.
+    struct Look {
+        float alpha = 1;  // faded when disabled
+        float drop = 0;   // pixels pushed down while pressed
+    };
+    void drawTree(engine::GameObject& g, engine::Canvas& canvas, ImDrawList& list, Look look);
+    void drawButtonFrame(const engine::Rect& r, bool pressed, float alpha, float scale, ImDrawList& list);
+    void addReadableText(ImDrawList& list, float size, ImVec2 at, const engine::Color& color, const std::string& text,
+                         float wrap);
     void drawImage(const engine::Image& image, engine::Rect r, const engine::Color& color, ImDrawList& list);
     void drawText(const engine::Text& text, const engine::Rect& r, const engine::Color& color, float scale,
                   ImDrawList& list);
