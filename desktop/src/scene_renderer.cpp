@@ -31,7 +31,7 @@ namespace {
 
 constexpr const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
+layout(location = 1) in vec3 aExtra;  // light a mesh corner gives off; a billboard corner's place on it
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aModel0;  // per instance from here on
 layout(location = 4) in vec4 aModel1;
@@ -45,9 +45,9 @@ out vec4 vColor;
 out vec3 vWorld;
 out vec4 vEmissionGrid;
 out vec4 vShadow;
-out vec2 vUv;
+out vec3 vExtra;
 void main() {
-    vUv = aNormal.xy;
+    vExtra = aExtra;
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vColor = aColor * aTint;
     vEmissionGrid = aEmissionGrid;
@@ -63,7 +63,7 @@ in vec4 vColor;
 in vec3 vWorld;
 in vec4 vEmissionGrid;
 in vec4 vShadow;
-in vec2 vUv;
+in vec3 vExtra;
 uniform sampler2DShadow uShadowMap;
 uniform int uShadows;
 uniform vec3 uEye;
@@ -79,7 +79,7 @@ void main() {
     vec4 base = vColor;
     if (uLit == 0) { fragColor = base; return; }
     if (uLit == 2) {  // a particle: a soft round spot on its square
-        float r = length(vUv * 2.0 - 1.0);
+        float r = length(vExtra.xy * 2.0 - 1.0);
         fragColor = vec4(base.rgb, base.a * (1.0 - smoothstep(0.5, 1.0, r)));
         return;
     }
@@ -114,7 +114,7 @@ void main() {
         float falloff = clamp(1.0 - d / uPointPosition[i].w, 0.0, 1.0);
         light += uPointColor[i] * max(dot(n, toLight / max(d, 1e-4)), 0.0) * falloff * falloff;
     }
-    fragColor = vec4(base.rgb * light + vEmissionGrid.rgb, base.a);
+    fragColor = vec4(base.rgb * light + vEmissionGrid.rgb + vExtra, base.a);
 }
 )";
 
@@ -130,8 +130,9 @@ constexpr std::size_t kMergedVertexLimit = 256;
 
 using Vertex = SceneRenderer::Vertex;
 
-void addVertex(std::vector<Vertex>& out, const Vector3& p, const Vector3& n, const Color& c = Color::white()) {
-    out.push_back({p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
+void addVertex(std::vector<Vertex>& out, const Vector3& p, const Color& c = Color::white(),
+               const Color& glow = Color{0, 0, 0, 0}) {
+    out.push_back({p.x, p.y, p.z, glow.r, glow.g, glow.b, c.r, c.g, c.b, c.a});
 }
 
 void addQuad(std::vector<Vertex>& out, const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d,
@@ -142,7 +143,7 @@ void addQuad(std::vector<Vertex>& out, const Vector3& a, const Vector3& b, const
     for (std::size_t t = 0; t < 6; t += 3) {
         // Quads that close at a pole have one triangle of no area: leave it out.
         if (Vector3::cross(order[t + 2] - order[t], order[t + 1] - order[t]).sqrMagnitude() < 1e-12f) continue;
-        for (std::size_t k = t; k < t + 3; ++k) addVertex(out, order[k], n);
+        for (std::size_t k = t; k < t + 3; ++k) addVertex(out, order[k]);
     }
 }
 
@@ -349,6 +350,7 @@ void bindLayout() {
 // Ribbons and billboards are drawn in world space with their own colours: one identity instance.
 void setSingleInstance() {
     const Matrix4x4 id = Matrix4x4::identity();
+    glVertexAttrib3f(1, 0, 0, 0);
     for (GLuint i = 0; i < 4; ++i) glVertexAttrib4fv(3 + i, id.m + i * 4);
     glVertexAttrib4f(7, 1, 1, 1, 1);
     glVertexAttrib4f(8, 0, 0, 0, 0);
@@ -696,7 +698,7 @@ void SceneRenderer::drawMerged(const Batch& batch) {
                                    m[1] * v.px + m[5] * v.py + m[9] * v.pz + m[13],
                                    m[2] * v.px + m[6] * v.py + m[10] * v.pz + m[14],
                                    v.r * tint[0], v.g * tint[1], v.b * tint[2], v.a * tint[3],
-                                   tint[4], tint[5], tint[6], tint[7]});
+                                   tint[4] + v.ex, tint[5] + v.ey, tint[6] + v.ez, tint[7]});
         }
         for (std::uint32_t i : mesh.indices) indices.push_back(base + i);
     }
@@ -713,15 +715,14 @@ void SceneRenderer::drawMerged(const Batch& batch) {
 const SceneRenderer::GpuMesh& SceneRenderer::meshFor(const engine::Mesh& mesh) {
     auto it = assetMeshes_.find(&mesh);
     if (it != assetMeshes_.end()) return it->second;
-    // Flat shading: every triangle gets its own three vertices with its face normal.
     std::vector<Vertex> vertices;
+    auto colorOf = [&](std::size_t v) { return v < mesh.colors.size() ? mesh.colors[v] : Color::white(); };
+    auto glowOf = [&](std::size_t v) { return v < mesh.emission.size() ? mesh.emission[v] : Color{0, 0, 0, 0}; };
     for (std::size_t i = 0; i + 2 < mesh.triangles.size(); i += 3) {
-        const Vector3 a = mesh.vertices[static_cast<std::size_t>(mesh.triangles[i])];
-        const Vector3 b = mesh.vertices[static_cast<std::size_t>(mesh.triangles[i + 1])];
-        const Vector3 c = mesh.vertices[static_cast<std::size_t>(mesh.triangles[i + 2])];
-        // Clockwise from the front in a left-handed frame: this cross product points out of the face.
-        const Vector3 n = Vector3::cross(c - a, b - a).normalized();
-        for (const Vector3& p : {a, b, c}) addVertex(vertices, p, n);
+        for (std::size_t k = i; k < i + 3; ++k) {
+            const auto v = static_cast<std::size_t>(mesh.triangles[k]);
+            addVertex(vertices, mesh.vertices[v], colorOf(v), glowOf(v));
+        }
     }
     return assetMeshes_.emplace(&mesh, upload(vertices)).first->second;
 }

@@ -28,7 +28,7 @@ class SceneRenderer {
 public:
     struct Vertex {
         float px, py, pz;
-        float nx, ny, nz;
+        float ex, ey, ez;  // light given off; billboards keep their corner's texture coordinates here
         float r, g, b, a;
     };
     // What the last frame cost the GPU driver.

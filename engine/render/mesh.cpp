@@ -1,9 +1,11 @@
 #include "engine/render/mesh.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "engine/content/content.h"
+#include "engine/core/world.h"
 
 namespace engine {
 
@@ -36,16 +38,42 @@ void Mesh::reflect(TypeBuilder<Mesh>& t) {
     registerMeshLoader();
 }
 
+namespace {
+
+std::string readAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A model that cannot be read is reported and drawn as a placeholder: one bad file does not stop the game.
+std::unique_ptr<Asset> model(Content& content, const std::filesystem::path& file, bool binary) {
+    try {
+        std::ifstream probe(file, std::ios::binary);
+        if (!probe) throw ContentError(file.string() + ": cannot be read");
+        return readGltf(readAll(file), binary, file.string());
+    } catch (const ContentError& e) {
+        content.world().log().error(std::string(e.what()) + "; drawn as a placeholder");
+        return placeholderMesh();
+    }
+}
+
+}  // namespace
+
 void registerMeshLoader() {
     Content::registerLoader(*typeOf<Mesh>(), ".json",
                             [](Content& content, const std::filesystem::path& file,
                                std::string_view) -> std::unique_ptr<Asset> {
-                                std::ifstream in(file, std::ios::binary);
-                                if (!in) throw ContentError(file.string() + ": cannot be read");
-                                std::ostringstream text;
-                                text << in.rdbuf();
+                                std::filesystem::path glb = file, gltf = file;
+                                glb.replace_extension(".glb");
+                                gltf.replace_extension(".gltf");
+                                if (!std::filesystem::exists(file)) {
+                                    if (std::filesystem::exists(gltf)) return model(content, gltf, false);
+                                    return model(content, glb, true);
+                                }
                                 auto mesh = std::make_unique<Mesh>();
-                                content.readFieldsFromText(*typeOf<Mesh>(), mesh.get(), file.string(), text.str());
+                                content.readFieldsFromText(*typeOf<Mesh>(), mesh.get(), file.string(), readAll(file));
                                 mesh->validate(file.string());
                                 return mesh;
                             });

@@ -188,10 +188,10 @@ TEST_F(SandboxPicture, PlayerAndEnemiesShowTheirOwnColoursWhereTheyStand) {
     auto blue = [](int r, int g, int b) { return b > r + 80 && b > g + 20; };
     auto orange = [](int r, int g, int b) { return r > 150 && r > g + 50 && g > b + 20; };
     EXPECT_GT(share(*pic_, 610, 360, 670, 400, blue), 0.3) << "no player marker under the character";
-    EXPECT_GT(share(*pic_, 455, 10, 495, 75, orange), 0.3) << "no dummy at the upper left";
-    EXPECT_GT(share(*pic_, 785, 10, 825, 75, orange), 0.3) << "no dummy at the upper right";
+    EXPECT_GT(share(*pic_, 462, 8, 486, 45, orange), 0.3) << "no dummy at the upper left";
+    EXPECT_GT(share(*pic_, 796, 8, 820, 45, orange), 0.3) << "no dummy at the upper right";
     EXPECT_LT(share(*pic_, 610, 360, 670, 400, orange), 0.05) << "the player looks like an enemy";
-    EXPECT_LT(share(*pic_, 455, 10, 495, 75, blue), 0.05) << "an enemy looks like the player";
+    EXPECT_LT(share(*pic_, 462, 8, 486, 45, blue), 0.05) << "an enemy looks like the player";
 }
 
 TEST_F(SandboxPicture, TheRoofShadowsTheFloorBesideIt) {
