@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <span>
 
 #include "desktop/src/character_pose.h"
 #include "desktop/src/view_frustum.h"
@@ -324,7 +325,9 @@ SceneRenderer::~SceneRenderer() {
         glDeleteVertexArrays(1, &m.vao);
     };
     for (auto& m : meshes_) release(m);
-    for (auto& [asset, m] : assetMeshes_) release(m);
+    for (auto& [asset, pieces] : assetMeshes_) {
+        for (auto& m : pieces) release(m);
+    }
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (mergedVbo_) glDeleteBuffers(1, &mergedVbo_);
     if (mergedEbo_) glDeleteBuffers(1, &mergedEbo_);
@@ -571,16 +574,15 @@ void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustu
         if (!((layers >> r->gameObject().layer()) & 1)) continue;
         auto* mr = dynamic_cast<engine::MeshRenderer*>(r);
         if (!mr || (castersOnly && !mr->castShadows)) continue;
-        const GpuMesh& m = mr->mesh ? meshFor(*mr->mesh) : meshes_[static_cast<std::size_t>(mr->shape)];
+        const std::span<const GpuMesh> pieces =
+            mr->mesh ? std::span<const GpuMesh>(meshFor(*mr->mesh)) : std::span<const GpuMesh>(&meshes_[static_cast<std::size_t>(mr->shape)], 1);
         Matrix4x4 model = r->transform().localToWorldMatrix();
-        engine::Bounds box = worldBounds(model, m.bounds);
+        std::vector<Matrix4x4> moves;
+        bool posed = false;
         if (auto* animator = r->getComponentInParent<engine::Animator>(); animator && animator->isActiveAndEnabled()) {
             model = statePose(*animator, now) * armPose(*animator, r->transform()) * model;
-            box.expand(1.0f);  // a posed part may swing out of its resting box
-        }
-        if (!view.canSee(box)) {
-            if (!castersOnly) ++stats_.culled;
-            continue;
+            if (mr->mesh && !mr->mesh->clips.empty()) moves = partMoves(*mr->mesh, clipFor(*animator, *mr->mesh));
+            posed = true;
         }
         const engine::Material* material = r->drawnMaterial(0);
         const Color c = surfaceColor(material);
@@ -589,14 +591,24 @@ void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustu
         const bool seeThrough = c.a < 0.99f;
         auto& batches = seeThrough ? transparent_ : opaque_;
         auto& index = seeThrough ? transparentIndex_ : opaqueIndex_;
-        auto [it, added] = index.try_emplace(&m, batches.size());
-        if (added) batches.push_back({&m, {}});
-        Instance& in = batches[it->second].instances.emplace_back();
-        in.depth = (box.center - eye).sqrMagnitude();
-        std::copy(model.m, model.m + 16, in.data.begin());
-        const float rest[8] = {c.r, c.g, c.b, c.a, e.r, e.g, e.b, grid};
-        std::copy(rest, rest + 8, in.data.begin() + 16);
-        if (!castersOnly) ++stats_.instances;
+        for (const GpuMesh& m : pieces) {
+            const Matrix4x4 placed =
+                m.node >= 0 && static_cast<std::size_t>(m.node) < moves.size() ? model * moves[static_cast<std::size_t>(m.node)] : model;
+            engine::Bounds box = worldBounds(placed, m.bounds);
+            if (posed) box.expand(1.0f);  // a posed part may swing out of its resting box
+            if (!view.canSee(box)) {
+                if (!castersOnly) ++stats_.culled;
+                continue;
+            }
+            auto [it, added] = index.try_emplace(&m, batches.size());
+            if (added) batches.push_back({&m, {}});
+            Instance& in = batches[it->second].instances.emplace_back();
+            in.depth = (box.center - eye).sqrMagnitude();
+            std::copy(placed.m, placed.m + 16, in.data.begin());
+            const float rest[8] = {c.r, c.g, c.b, c.a, e.r, e.g, e.b, grid};
+            std::copy(rest, rest + 8, in.data.begin() + 16);
+            if (!castersOnly) ++stats_.instances;
+        }
     }
     auto nearFirst = [](const Instance& a, const Instance& b) { return a.depth < b.depth; };
     for (Batch& b : opaque_) std::sort(b.instances.begin(), b.instances.end(), nearFirst);
@@ -712,19 +724,27 @@ void SceneRenderer::drawMerged(const Batch& batch) {
     ++stats_.drawCalls;
 }
 
-const SceneRenderer::GpuMesh& SceneRenderer::meshFor(const engine::Mesh& mesh) {
+const std::vector<SceneRenderer::GpuMesh>& SceneRenderer::meshFor(const engine::Mesh& mesh) {
     auto it = assetMeshes_.find(&mesh);
     if (it != assetMeshes_.end()) return it->second;
-    std::vector<Vertex> vertices;
     auto colorOf = [&](std::size_t v) { return v < mesh.colors.size() ? mesh.colors[v] : Color::white(); };
     auto glowOf = [&](std::size_t v) { return v < mesh.emission.size() ? mesh.emission[v] : Color{0, 0, 0, 0}; };
-    for (std::size_t i = 0; i + 2 < mesh.triangles.size(); i += 3) {
-        for (std::size_t k = i; k < i + 3; ++k) {
+    // One piece a node, so that clips can move each on its own; a mesh without nodes is one piece.
+    std::vector<engine::MeshPart> parts = mesh.parts;
+    if (parts.empty()) parts.push_back({-1, 0, static_cast<int>(mesh.triangles.size())});
+    std::vector<GpuMesh> pieces;
+    for (const engine::MeshPart& part : parts) {
+        std::vector<Vertex> vertices;
+        const auto end = std::min(mesh.triangles.size(), static_cast<std::size_t>(part.firstIndex + part.indexCount));
+        for (auto k = static_cast<std::size_t>(part.firstIndex); k < end; ++k) {
             const auto v = static_cast<std::size_t>(mesh.triangles[k]);
             addVertex(vertices, mesh.vertices[v], colorOf(v), glowOf(v));
         }
+        if (vertices.empty()) continue;
+        pieces.push_back(upload(vertices));
+        pieces.back().node = part.node;
     }
-    return assetMeshes_.emplace(&mesh, upload(vertices)).first->second;
+    return assetMeshes_.emplace(&mesh, std::move(pieces)).first->second;
 }
 
 void SceneRenderer::drawDynamic(const std::vector<float>& data, int count) {

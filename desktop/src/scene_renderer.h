@@ -54,6 +54,7 @@ private:
         unsigned vbo = 0;
         unsigned ebo = 0;
         int count = 0;  // indices
+        int node = -1;  // the model's node that carries this piece, moved by clips
         engine::Bounds bounds;  // in the mesh's own space
         std::vector<Vertex> vertices;  // kept for placing small meshes on the CPU
         std::vector<std::uint32_t> indices;
@@ -82,7 +83,7 @@ private:
     void drawParticles(engine::RenderWorld& rw, engine::Camera& cam);
     void drawDynamic(const std::vector<float>& data, int count);
     GpuMesh upload(const std::vector<Vertex>& vertices);
-    const GpuMesh& meshFor(const engine::Mesh& mesh);
+    const std::vector<GpuMesh>& meshFor(const engine::Mesh& mesh);
 
     unsigned program_ = 0;
     unsigned shadowProgram_ = 0;
@@ -92,7 +93,7 @@ private:
     int uViewProjection_ = -1, uEye_ = -1, uLightDirection_ = -1, uLightColor_ = -1, uAmbient_ = -1, uLit_ = -1,
         uPointCount_ = -1, uPointPosition_ = -1, uPointColor_ = -1;
     std::vector<GpuMesh> meshes_;  // one per primitive shape, in the enumeration's order
-    std::unordered_map<const engine::Mesh*, GpuMesh> assetMeshes_;  // uploaded on first draw
+    std::unordered_map<const engine::Mesh*, std::vector<GpuMesh>> assetMeshes_;  // uploaded on first draw
     unsigned instanceVbo_ = 0;
     unsigned mergedVao_ = 0, mergedVbo_ = 0, mergedEbo_ = 0;
     std::vector<float> mergedVertices_;

@@ -127,8 +127,9 @@ MeshNode readNode(const tinygltf::Node& n) {
 
 Matrix4x4 localMatrix(const MeshNode& n) { return Matrix4x4::trs(n.position, n.rotation, n.scale); }
 
-// Each node's placement in the model, parents before children.
-std::vector<Matrix4x4> worldMatrices(const std::vector<MeshNode>& nodes) {
+}  // namespace
+
+std::vector<Matrix4x4> Mesh::nodeMatrices(const std::vector<MeshNode>& nodes) {
     std::vector<Matrix4x4> world(nodes.size(), Matrix4x4::identity());
     std::vector<int> state(nodes.size(), 0);  // 0 not done, 1 in progress, 2 done
     auto place = [&](auto& self, std::size_t i) -> void {
@@ -146,6 +147,8 @@ std::vector<Matrix4x4> worldMatrices(const std::vector<MeshNode>& nodes) {
     for (std::size_t i = 0; i < nodes.size(); ++i) place(place, i);
     return world;
 }
+
+namespace {
 
 Color materialColor(const tinygltf::Model& model, int index, bool emissive) {
     if (index < 0 || static_cast<std::size_t>(index) >= model.materials.size())
@@ -194,6 +197,8 @@ void readMeshes(const tinygltf::Model& model, const Reader& r, const std::vector
                 if (rgba.size() != count * 4) r.fail(where + "/attributes/COLOR_0", "does not match the positions");
             }
             const int first = static_cast<int>(out.vertices.size());
+            out.parts.push_back({node.skin >= 0 ? -1 : static_cast<int>(ni), static_cast<int>(out.triangles.size()),
+                                 static_cast<int>(idx.size())});
             for (std::size_t v = 0; v < count; ++v) {
                 out.vertices.push_back(place.multiplyPoint3x4(mirrored(&xyz[v * 3])));
                 Color c = base;
@@ -313,7 +318,7 @@ std::unique_ptr<Mesh> readGltf(const std::string& data, bool binary, const std::
             mesh->nodes[static_cast<std::size_t>(c)].parent = static_cast<int>(i);
         }
     }
-    const std::vector<Matrix4x4> world = worldMatrices(mesh->nodes);
+    const std::vector<Matrix4x4> world = Mesh::nodeMatrices(mesh->nodes);
     readMeshes(model, r, world, *mesh);
     readSkins(model, r, *mesh);
     readClips(model, r, *mesh);

@@ -32,6 +32,13 @@ struct MeshSkin {
     std::vector<Matrix4x4> inverseBindMatrices;
 };
 
+// The triangles one node of a model carries: triangles[firstIndex, firstIndex + indexCount).
+struct MeshPart {
+    int node = -1;  // -1: bent by a skin, or a mesh without a node tree
+    int firstIndex = 0;
+    int indexCount = 0;
+};
+
 enum class ClipPath { Position, Rotation, Scale };
 
 // One animated property of one node: keys at times (seconds), linearly blended between them.
@@ -59,6 +66,7 @@ public:
     std::vector<Color> colors;  // per vertex, or empty for white
     std::vector<Color> emission;  // per vertex, or empty for none
     std::vector<MeshNode> nodes;
+    std::vector<MeshPart> parts;  // empty for a mesh of one piece
     std::vector<MeshSkin> skins;
     std::vector<MeshClip> clips;
     bool placeholder = false;  // stands in for a model file that could not be read
@@ -68,6 +76,8 @@ public:
     // The node tree posed at `time` seconds into the clip (clamped to its length): the nodes the clip
     // moves take its blended keys, the others keep their rest placement.
     std::vector<MeshNode> pose(const MeshClip& clip, float time) const;
+    // Each node's placement in the model for a pose of the node tree (parents first).
+    static std::vector<Matrix4x4> nodeMatrices(const std::vector<MeshNode>& pose);
 
     Bounds bounds() const;
     // Throws ContentError naming `label` and the first bad entry.
