@@ -100,11 +100,7 @@ void main() {
     float sun = 1.0;
     vec3 s = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (uShadows != 0 && all(greaterThan(s, vec3(0.0))) && all(lessThan(s, vec3(1.0)))) {
-        vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
-        sun = 0.25 * (texture(uShadowMap, vec3(s.xy + vec2(-0.5, -0.5) * texel, s.z)) +
-                      texture(uShadowMap, vec3(s.xy + vec2(0.5, -0.5) * texel, s.z)) +
-                      texture(uShadowMap, vec3(s.xy + vec2(-0.5, 0.5) * texel, s.z)) +
-                      texture(uShadowMap, vec3(s.xy + vec2(0.5, 0.5) * texel, s.z)));
+        sun = texture(uShadowMap, s);  // filtered: the edge blends over a texel
     }
     float diffuse = max(dot(n, -uLightDirection), 0.0) * sun;
     // Sky from above, bounce from below; the sun kept below full so light floors still show what is on them.
@@ -124,7 +120,7 @@ constexpr const char* kShadowFragmentShader = R"(#version 330 core
 void main() {}
 )";
 
-constexpr int kShadowMapSize = 2048;
+constexpr int kShadowMapSize = 1024;
 constexpr int kInstanceFloats = 24;
 constexpr int kMergedFloats = 11;  // position, colour, emission with grid cell size
 constexpr std::size_t kMergedVertexLimit = 256;
@@ -729,8 +725,8 @@ const std::vector<SceneRenderer::GpuMesh>& SceneRenderer::meshFor(const engine::
     if (it != assetMeshes_.end()) return it->second;
     auto colorOf = [&](std::size_t v) { return v < mesh.colors.size() ? mesh.colors[v] : Color::white(); };
     auto glowOf = [&](std::size_t v) { return v < mesh.emission.size() ? mesh.emission[v] : Color{0, 0, 0, 0}; };
-    // One piece a node, so that clips can move each on its own; a mesh without nodes is one piece.
-    std::vector<engine::MeshPart> parts = mesh.parts;
+    // One piece a node when clips can move the nodes each on its own; otherwise one piece in all.
+    std::vector<engine::MeshPart> parts = mesh.clips.empty() ? std::vector<engine::MeshPart>{} : mesh.parts;
     if (parts.empty()) parts.push_back({-1, 0, static_cast<int>(mesh.triangles.size())});
     std::vector<GpuMesh> pieces;
     for (const engine::MeshPart& part : parts) {
