@@ -15,6 +15,7 @@
 #include <functional>
 #include <sstream>
 
+#include "engine/math/matrix4x4.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
@@ -172,10 +173,15 @@ void UIRenderer::draw(engine::World& world, int screenWidth, int screenHeight,
 
     drawWorldTexts(world, list);
     if (auto* ui = world.findService<engine::UISystem>()) {
+        // Canvases in the world (health bars over heads) first, seen by the main camera; the screen's on top.
+        worldCamera_ = engine::Camera::mainCamera(world);
         for (engine::Canvas* canvas : ui->canvasesInDrawOrder()) {
-            if (!canvas->isActiveAndEnabled() || canvas->renderMode != engine::CanvasRenderMode::ScreenSpaceOverlay)
-                continue;
-            drawTree(canvas->gameObject(), *canvas, list, Look{});
+            if (canvas->isActiveAndEnabled() && canvas->renderMode == engine::CanvasRenderMode::WorldSpace && worldCamera_)
+                drawTree(canvas->gameObject(), *canvas, list, Look{});
+        }
+        for (engine::Canvas* canvas : ui->canvasesInDrawOrder()) {
+            if (canvas->isActiveAndEnabled() && canvas->renderMode == engine::CanvasRenderMode::ScreenSpaceOverlay)
+                drawTree(canvas->gameObject(), *canvas, list, Look{});
         }
     }
     if (overlay) overlay(*ImGui::GetForegroundDrawList());
@@ -185,11 +191,30 @@ void UIRenderer::draw(engine::World& world, int screenWidth, int screenHeight,
 
 ImVec2 UIRenderer::toScreen(float x, float y) const { return ImVec2(x, height_ - y); }
 
+bool UIRenderer::placeInView(const engine::RectTransform& rt, const engine::Canvas& canvas, Rect& r, float& scale) const {
+    // The rect's corners, in the canvas's plane in the world, seen by the camera: drawn over the box
+    // they cover on screen, facing the viewer whichever way the canvas is turned.
+    const Rect local = rt.canvasRect();
+    const engine::Matrix4x4 toWorld = canvas.transform().localToWorldMatrix();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const engine::Vector2 c : {engine::Vector2{local.x, local.y}, engine::Vector2{local.x + local.width, local.y},
+                                    engine::Vector2{local.x, local.y + local.height},
+                                    engine::Vector2{local.x + local.width, local.y + local.height}}) {
+        const engine::Vector3 p = worldCamera_->worldToScreenPoint(toWorld.multiplyPoint3x4({c.x, c.y, 0}));
+        if (p.z <= 0) return false;
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    r = Rect{x0, y0, x1 - x0, y1 - y0};
+    scale = local.height > 0 ? r.height / local.height : 1;
+    return true;
+}
+
 void UIRenderer::drawTree(engine::GameObject& g, engine::Canvas& canvas, ImDrawList& list, Look look) {
     if (!g.activeInHierarchy()) return;
     if (auto* rt = g.getComponent<engine::RectTransform>()) {
+        float scale = canvas.appliedScaleFactor();
         Rect r = rt->screenRect();
-        const float scale = canvas.appliedScaleFactor();
+        if (canvas.renderMode == engine::CanvasRenderMode::WorldSpace && !placeInView(*rt, canvas, r, scale)) return;
         auto* button = g.getComponent<engine::Button>();
         if (button) {
             // Pressed sinks into its shadow, disabled fades with everything on it.

@@ -216,4 +216,42 @@ TEST_F(SandboxPicture, TheButtonsShowWhatTheyDo) {
     }
 }
 
+// A scene of its own, seen from straight above (10 m up, 60 degrees): 1 m on the ground is about 62
+// pixels, world +X to the right and +Z up the picture. A health pickup lies 3 m left of the middle;
+// a world-space health bar floats 1 m up, 3 m ahead.
+TEST(DesktopRun, WorldCanvasesAndModelsShowWhereTheyStand) {
+    const fs::path dir = tempDir() / "known";
+    fs::create_directories(dir / "scenes");
+    const fs::path content = fs::absolute("content");
+    for (const char* linked : {"materials", "meshes", "templates", "animators", "settings", "audio", "platform"})
+        fs::create_directory_symlink(content / linked, dir / linked);
+    fs::copy_file(content / "input.json", dir / "input.json");
+    std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "Known", "path": "scenes/known.json"}]})";
+    std::ofstream(dir / "scenes/known.json") << R"({"name": "Known", "objects": [
+      {"name": "Sun", "transform": {"rotation": [50, -30, 0]}, "components": [{"type": "Light", "fields": {"type": "Directional"}}]},
+      {"name": "Eye", "tag": "MainCamera", "transform": {"position": [0, 10, 0], "rotation": [90, 0, 0]},
+       "components": [{"type": "Camera", "fields": {"clearFlags": "SolidColor", "backgroundColor": [0, 0, 0, 1]}}]},
+      {"name": "Floor", "transform": {"position": [0, -0.5, 0], "scale": [30, 1, 30]},
+       "components": [{"type": "MeshRenderer", "fields": {"shape": "Cube", "materials": [{"asset": "materials/ground"}]}}]},
+      {"name": "Pickup", "transform": {"position": [-3, 0, 0]},
+       "components": [{"type": "MeshRenderer", "fields": {"mesh": {"asset": "meshes/pickup_health"}, "materials": [{"asset": "materials/default"}]}}]},
+      {"name": "HealthBar", "layer": 5, "transform": {"position": [0, 1, 3], "rotation": [90, 0, 0], "scale": [0.01, 0.01, 0.01]},
+       "components": [{"type": "RectTransform", "fields": {"sizeDelta": [200, 40]}}, {"type": "Canvas", "fields": {"renderMode": "WorldSpace"}}],
+       "children": [{"name": "Fill", "layer": 5, "components": [
+         {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+         {"type": "Image", "fields": {"color": [0.1, 0.9, 0.2, 1]}}]}]}]})";
+    const fs::path shot = dir / "known.png";
+    ASSERT_EQ(run("--headless --content " + dir.string() + " --scene Known --seconds 0.3 --screenshot " + shot.string()), 0);
+    const Picture pic = load(shot);
+    ASSERT_EQ(pic.width, 1280);
+    auto red = [](int r, int g, int b) { return r > 150 && g < 110 && b < 110; };
+    auto green = [](int r, int g, int b) { return g > 150 && r < 120 && b < 120; };
+    // The bar: 2 m wide at 9 m from the eye, about 140 x 28 pixels around (640, 152) from the top.
+    EXPECT_GT(share(pic, 590, 145, 690, 160, green), 0.9) << "no health bar where it floats";
+    EXPECT_LT(share(pic, 590, 195, 690, 215, green), 0.05) << "the bar is drawn too large or in the wrong place";
+    EXPECT_GT(share(pic, 435, 350, 455, 370, red), 0.3) << "no red cross where the pickup lies";
+    EXPECT_LT(share(pic, 820, 350, 840, 370, red), 0.05) << "a red cross where nothing lies";
+    fs::remove_all(dir);
+}
+
 }  // namespace
