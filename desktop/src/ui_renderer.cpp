@@ -291,12 +291,11 @@ void UIRenderer::drawText(const engine::Text& text, const Rect& r, const Color& 
 
 void UIRenderer::addReadableText(ImDrawList& list, float size, ImVec2 at, const Color& color, const std::string& text,
                                  float wrap) {
-    // Light text gets a dark edge so it reads over a bright floor as well as over a dark wall.
+    // Light text gets a dark drop shadow so it reads over a bright floor as well as over a dark wall.
     if (0.3f * color.r + 0.59f * color.g + 0.11f * color.b > 0.5f) {
-        const float o = std::max(1.0f, size / 18);
-        const ImU32 edge = toImColor({0, 0, 0, 0.75f * color.a});
-        for (const ImVec2 d : {ImVec2(o, o), ImVec2(-o, o), ImVec2(o, -o), ImVec2(-o, -o)})
-            list.AddText(font_, size, ImVec2(at.x + d.x, at.y + d.y), edge, text.c_str(), nullptr, wrap);
+        const float o = std::max(1.0f, size / 16);
+        list.AddText(font_, size, ImVec2(at.x + o, at.y + o), toImColor({0, 0, 0, 0.8f * color.a}), text.c_str(), nullptr,
+                     wrap);
     }
     list.AddText(font_, size, at, toImColor(color), text.c_str(), nullptr, wrap);
 }
