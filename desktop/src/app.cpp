@@ -232,6 +232,7 @@ int runGame(const Options& opts) {
     };
     Uint64 last = SDL_GetPerformanceCounter();
     Uint64 simulationTicks = 0, drawingTicks = 0;
+    long drawCalls = 0;
     KeyboardStick stick;
     long framesRun = 0;
     bool open = true;
@@ -266,6 +267,7 @@ int runGame(const Options& opts) {
         if (gfx && !opts.headless) {
             gfx->draw(world);
             gfx->window.swap();
+            drawCalls += gfx->scene.stats().drawCalls;
         }
         simulationTicks += t1 - t0;
         drawingTicks += SDL_GetPerformanceCounter() - t1;
@@ -276,8 +278,8 @@ int runGame(const Options& opts) {
     if (opts.stats && framesRun > 0) {
         const double perFrame = 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency()) / static_cast<double>(framesRun);
         std::cout << "frames " << framesRun << ", simulation " << static_cast<double>(simulationTicks) * perFrame
-                  << " ms/frame, drawing " << static_cast<double>(drawingTicks) * perFrame << " ms/frame, objects "
-                  << world.objectCount() << "\n";
+                  << " ms/frame, drawing " << static_cast<double>(drawingTicks) * perFrame << " ms/frame, "
+                  << drawCalls / framesRun << " draw calls/frame, objects " << world.objectCount() << "\n";
     }
     int status = 0;
     if (!opts.screenshotFile.empty()) {

@@ -64,4 +64,35 @@ Matrix4x4 armPose(const engine::Animator& animator, const engine::Transform& par
     return Matrix4x4::identity();
 }
 
+ClipPlay clipFor(engine::Animator& animator, const engine::Mesh& mesh) {
+    if (mesh.clips.empty()) return {};
+    const engine::AnimatorStateInfo state = animator.getCurrentStateInfo(0);
+    const float through = state.loop ? state.normalizedTime - std::floor(state.normalizedTime)
+                                     : std::min(state.normalizedTime, 1.0f);
+    if (const engine::MeshClip* own = mesh.clip(state.name.str())) return {own, through * own->length, 1};
+    const engine::MeshClip* walk = mesh.clip("Walk");
+    if (!walk || state.name.str().find("Grounded") == std::string::npos || !animator.controller ||
+        animator.controller->parameterIndex("Speed") < 0)
+        return {};
+    const float speed = animator.getFloat("Speed");
+    if (speed <= 0.05f) return {};
+    return {walk, through * walk->length, std::min(1.0f, speed * 2)};
+}
+
+std::vector<Matrix4x4> partMoves(const engine::Mesh& mesh, const ClipPlay& play) {
+    std::vector<Matrix4x4> moves(mesh.nodes.size(), Matrix4x4::identity());
+    if (!play.clip || play.weight <= 0) return moves;
+    std::vector<engine::MeshNode> pose = mesh.pose(*play.clip, play.time);
+    for (std::size_t i = 0; i < pose.size(); ++i) {
+        const engine::MeshNode& rest = mesh.nodes[i];
+        pose[i].position = Vector3::lerp(rest.position, pose[i].position, play.weight);
+        pose[i].rotation = Quaternion::slerp(rest.rotation, pose[i].rotation, play.weight);
+        pose[i].scale = Vector3::lerp(rest.scale, pose[i].scale, play.weight);
+    }
+    const std::vector<Matrix4x4> rest = engine::Mesh::nodeMatrices(mesh.nodes);
+    const std::vector<Matrix4x4> posed = engine::Mesh::nodeMatrices(pose);
+    for (std::size_t i = 0; i < moves.size(); ++i) moves[i] = posed[i] * rest[i].inverse();
+    return moves;
+}
+
 }  // namespace desktop

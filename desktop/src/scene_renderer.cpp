@@ -4,9 +4,15 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <span>
 
 #include "desktop/src/character_pose.h"
+#include "desktop/src/view_frustum.h"
 #include "engine/anim/animator.h"
 #include "engine/math/mathf.h"
 #include "engine/render/camera.h"
@@ -27,26 +33,42 @@ namespace {
 
 constexpr const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
+layout(location = 1) in vec3 aExtra;  // light a mesh corner gives off; a billboard corner's place on it
 layout(location = 2) in vec4 aColor;
-uniform mat4 uModel;
+layout(location = 3) in vec4 aModel0;  // per instance from here on
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aTint;
+layout(location = 8) in vec4 aEmissionGrid;  // emission, grid cell size (0: none)
 uniform mat4 uViewProjection;
-out vec3 vNormal;
+uniform mat4 uShadowViewProjection;
 out vec4 vColor;
 out vec3 vWorld;
+out vec4 vEmissionGrid;
+out vec4 vShadow;
+out vec3 vExtra;
 void main() {
-    vNormal = mat3(uModel) * aNormal;
-    vColor = aColor;
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vExtra = aExtra;
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vColor = aColor * aTint;
+    vEmissionGrid = aEmissionGrid;
+    vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
+    vShadow = uShadowViewProjection * world;
     gl_Position = uViewProjection * world;
 }
 )";
 
 constexpr const char* kFragmentShader = R"(#version 330 core
-in vec3 vNormal;
 in vec4 vColor;
-uniform vec4 uColor;
+in vec3 vWorld;
+in vec4 vEmissionGrid;
+in vec4 vShadow;
+in vec3 vExtra;
+uniform sampler2DShadow uShadowMap;
+uniform int uShadows;
+uniform vec3 uEye;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -54,38 +76,73 @@ uniform int uLit;
 uniform int uPointCount;
 uniform vec4 uPointPosition[4];  // xyz, range
 uniform vec3 uPointColor[4];
-in vec3 vWorld;
 out vec4 fragColor;
 void main() {
-    vec4 base = uColor * vColor;
+    vec4 base = vColor;
     if (uLit == 0) { fragColor = base; return; }
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, -uLightDirection), 0.0);
-    // Kept below full brightness so light floors still show what is drawn over them.
-    vec3 light = uAmbient + uLightColor * diffuse * 0.7;
+    if (uLit == 2) {  // a particle: a soft round spot on its square
+        float r = length(vExtra.xy * 2.0 - 1.0);
+        fragColor = vec4(base.rgb, base.a * (1.0 - smoothstep(0.5, 1.0, r)));
+        return;
+    }
+    // Flat shading from the surface itself: every face one normal, turned towards the eye.
+    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    if (dot(n, uEye - vWorld) < 0.0) n = -n;
+    float cell = vEmissionGrid.w;
+    if (cell > 0.0) {
+        // Tiles in world space, on the plane the face lies in: they slide by as things move over them.
+        vec3 a = abs(n);
+        vec2 uv = (a.y > 0.5 ? vWorld.xz : (a.x > a.z ? vWorld.zy : vWorld.xy)) / cell;
+        vec2 f = abs(fract(uv) - 0.5);
+        float seam = smoothstep(0.45, 0.49, max(f.x, f.y));
+        float checker = mod(floor(uv.x) + floor(uv.y), 2.0);
+        base.rgb *= (1.0 - 0.06 * checker) * (1.0 - 0.3 * seam);
+    }
+    float sun = 1.0;
+    vec3 s = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (uShadows != 0 && all(greaterThan(s, vec3(0.0))) && all(lessThan(s, vec3(1.0)))) {
+        sun = texture(uShadowMap, s);  // filtered: the edge blends over a texel
+    }
+    float diffuse = max(dot(n, -uLightDirection), 0.0) * sun;
+    // Sky from above, bounce from below; the sun kept below full so light floors still show what is on them.
+    vec3 light = uAmbient * (0.8 + 0.3 * n.y) + uLightColor * diffuse * 0.75;
     for (int i = 0; i < uPointCount; ++i) {
         vec3 toLight = uPointPosition[i].xyz - vWorld;
         float d = length(toLight);
         float falloff = clamp(1.0 - d / uPointPosition[i].w, 0.0, 1.0);
         light += uPointColor[i] * max(dot(n, toLight / max(d, 1e-4)), 0.0) * falloff * falloff;
     }
-    fragColor = vec4(base.rgb * light, base.a);
+    fragColor = vec4(base.rgb * light + vEmissionGrid.rgb + vExtra, base.a);
 }
 )";
 
-struct Vertex {
-    float px, py, pz;
-    float nx, ny, nz;
-    float r, g, b, a;
-};
+// Depth only, from the sun, for the shadow map.
+constexpr const char* kShadowFragmentShader = R"(#version 330 core
+void main() {}
+)";
 
-void addVertex(std::vector<Vertex>& out, const Vector3& p, const Vector3& n, const Color& c = Color::white()) {
-    out.push_back({p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
+constexpr int kShadowMapSize = 1024;
+constexpr int kInstanceFloats = 24;
+constexpr int kMergedFloats = 11;  // position, colour, emission with grid cell size
+constexpr std::size_t kMergedVertexLimit = 256;
+
+using Vertex = SceneRenderer::Vertex;
+
+void addVertex(std::vector<Vertex>& out, const Vector3& p, const Color& c = Color::white(),
+               const Color& glow = Color{0, 0, 0, 0}) {
+    out.push_back({p.x, p.y, p.z, glow.r, glow.g, glow.b, c.r, c.g, c.b, c.a});
 }
 
 void addQuad(std::vector<Vertex>& out, const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d,
              const Vector3& n) {
-    for (const Vector3& p : {a, b, c, a, c, d}) addVertex(out, p, n);
+    // Wound clockwise seen from the side the normal points to, as mesh files are, so back faces cull.
+    const bool flip = Vector3::dot(Vector3::cross(c - a, b - a), n) < 0;
+    const std::array<Vector3, 6> order = flip ? std::array<Vector3, 6>{a, c, b, a, d, c} : std::array<Vector3, 6>{a, b, c, a, c, d};
+    for (std::size_t t = 0; t < 6; t += 3) {
+        // Quads that close at a pole have one triangle of no area: leave it out.
+        if (Vector3::cross(order[t + 2] - order[t], order[t + 1] - order[t]).sqrMagnitude() < 1e-12f) continue;
+        for (std::size_t k = t; k < t + 3; ++k) addVertex(out, order[k]);
+    }
 }
 
 std::vector<Vertex> cube() {
@@ -103,6 +160,9 @@ std::vector<Vertex> cube() {
     }
     return v;
 }
+
+// Round shapes are low-poly and flat-shaded: few sides, each face its own normal.
+constexpr int kSegments = 8;
 
 // A surface of revolution around Y from a profile of (radius, height) points.
 std::vector<Vertex> lathe(const std::vector<std::pair<float, float>>& profile, int segments) {
@@ -131,7 +191,7 @@ std::vector<Vertex> sphere(float radius, float centerY, float fromAngle, float t
         const float a = fromAngle + (toAngle - fromAngle) * static_cast<float>(i) / static_cast<float>(rings);
         profile.emplace_back(radius * std::sin(a), centerY - radius * std::cos(a));
     }
-    return lathe(profile, 16);
+    return lathe(profile, kSegments);
 }
 
 std::vector<Vertex> primitive(engine::PrimitiveShape shape) {
@@ -139,15 +199,15 @@ std::vector<Vertex> primitive(engine::PrimitiveShape shape) {
     const float pi = engine::mathf::PI;
     switch (shape) {
         case PrimitiveShape::Cube: return cube();
-        case PrimitiveShape::Sphere: return sphere(0.5f, 0, 0, pi, 12);
+        case PrimitiveShape::Sphere: return sphere(0.5f, 0, 0, pi, 6);
         case PrimitiveShape::Cylinder: {
-            auto v = lathe({{0, -1}, {0.5f, -1}, {0.5f, 1}, {0, 1}}, 16);
+            auto v = lathe({{0, -1}, {0.5f, -1}, {0.5f, 1}, {0, 1}}, kSegments);
             return v;
         }
         case PrimitiveShape::Capsule: {
-            auto v = sphere(0.5f, -0.5f, 0, pi / 2, 6);
-            auto mid = lathe({{0.5f, -0.5f}, {0.5f, 0.5f}}, 16);
-            auto top = sphere(0.5f, 0.5f, pi / 2, pi, 6);
+            auto v = sphere(0.5f, -0.5f, 0, pi / 2, 3);
+            auto mid = lathe({{0.5f, -0.5f}, {0.5f, 0.5f}}, kSegments);
+            auto top = sphere(0.5f, 0.5f, pi / 2, pi, 3);
             v.insert(v.end(), mid.begin(), mid.end());
             v.insert(v.end(), top.begin(), top.end());
             return v;
@@ -184,37 +244,98 @@ GLuint compile(GLenum kind, const char* source, std::string& error) {
 
 void setMatrix(GLint location, const Matrix4x4& m) { glUniformMatrix4fv(location, 1, GL_FALSE, m.m); }
 
-// What a renderer's first material looks like: its main colour tinted, brightened when it flashes.
-Color surfaceColor(const engine::Renderer& r) {
-    const engine::Material* m = r.drawnMaterial(0);
+// What a renderer's first material looks like: its main colour tinted, then shifted towards the damage,
+// frozen and burning looks by how much of each its material asks for.
+Color surfaceColor(const engine::Material* m) {
     if (!m) return Color{0.8f, 0.8f, 0.8f, 1};
     Color c = m->color();
     if (m->hasProperty("_TintColor")) c = c * m->getColor("_TintColor");
-    if (m->hasProperty("_MaskedColorA")) c = c * m->getColor("_MaskedColorA");
     if (m->hasProperty("_BaseColor")) c = c * m->getColor("_BaseColor");
+    // A body's colour mask takes the player's colour: the whole body, as models carry no mask texture.
+    if (m->hasProperty("_MaskedColorA")) c = c * m->getColor("_MaskedColorA");
     if (m->hasProperty("_DamageFX")) c = Color::lerp(c, Color{1, 0.2f, 0.2f, c.a}, m->getFloat("_DamageFX"));
     if (m->hasProperty("_FrozenMix")) c = Color::lerp(c, Color{0.5f, 0.8f, 1, c.a}, m->getFloat("_FrozenMix"));
     if (m->hasProperty("_BurningMix")) c = Color::lerp(c, Color{1, 0.5f, 0.1f, c.a}, m->getFloat("_BurningMix"));
-    if (m->hasProperty("_EmissionColor")) {
-        const Color e = m->getColor("_EmissionColor");
-        c = Color{c.r + e.r * 0.5f, c.g + e.g * 0.5f, c.b + e.b * 0.5f, c.a};
-    }
     return c;
+}
+
+// Light a material gives off whatever shines on it: its emission, a hit's red flash, the glow of fire
+// and the pale sheen of ice.
+Color emission(const engine::Material* m) {
+    if (!m) return Color{0, 0, 0, 0};
+    Color e{0, 0, 0, 0};
+    if (m->hasProperty("_EmissionColor")) {
+        const float factor = m->hasProperty("_EmissionFactor") ? m->getFloat("_EmissionFactor") : 1;
+        e = m->getColor("_EmissionColor") * (0.5f * factor);
+    }
+    auto add = [&](const char* property, const Color& glow) {
+        if (!m->hasProperty(property)) return;
+        const float f = std::clamp(m->getFloat(property), 0.0f, 1.0f);
+        e = Color{e.r + glow.r * f, e.g + glow.g * f, e.b + glow.b * f, e.a};
+    };
+    add("_DamageFX", {0.6f, 0.1f, 0.1f, 0});
+    add("_BurningMix", {0.7f, 0.25f, 0.0f, 0});
+    add("_FrozenMix", {0.1f, 0.25f, 0.4f, 0});
+    return e;
+}
+
+// Additive materials add their light to what lies behind: flashes, sparks, beams.
+bool additive(const engine::Material* m) { return m && m->shader.find("Additive") != std::string::npos; }
+
+// An additive material's tint, doubled as such shaders do so that a mid grey leaves colours as they are.
+Color additiveTint(const engine::Material* m) {
+    const Color t = m->hasProperty("_TintColor") ? m->getColor("_TintColor") : m->color();
+    return Color{t.r * 2, t.g * 2, t.b * 2, std::min(1.0f, t.a * 2)};
+}
+
+// A model matrix's box around a local box: the centre moved, the extents spread over the turned axes.
+engine::Bounds worldBounds(const Matrix4x4& model, const engine::Bounds& local) {
+    engine::Bounds b;
+    b.center = model.multiplyPoint3x4(local.center);
+    const Vector3 e = local.extents;
+    b.extents = {std::abs(model(0, 0)) * e.x + std::abs(model(0, 1)) * e.y + std::abs(model(0, 2)) * e.z,
+                 std::abs(model(1, 0)) * e.x + std::abs(model(1, 1)) * e.y + std::abs(model(1, 2)) * e.z,
+                 std::abs(model(2, 0)) * e.x + std::abs(model(2, 1)) * e.y + std::abs(model(2, 2)) * e.z};
+    return b;
+}
+
+engine::Bounds vertexBounds(const std::vector<Vertex>& vertices) {
+    if (vertices.empty()) return {};
+    engine::Bounds b{Vector3{vertices[0].px, vertices[0].py, vertices[0].pz}, Vector3::zero()};
+    for (const Vertex& v : vertices) b.encapsulate(Vector3{v.px, v.py, v.pz});
+    return b;
+}
+
+void setInstanceLayout(GLsizeiptr offset) {
+    for (GLuint i = 0; i < 6; ++i) {
+        glEnableVertexAttribArray(3 + i);
+        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, kInstanceFloats * sizeof(float),
+                              reinterpret_cast<void*>(offset + static_cast<GLsizeiptr>(i * 4 * sizeof(float))));
+        glVertexAttribDivisor(3 + i, 1);
+    }
 }
 
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
-    for (auto& m : meshes_) {
+    auto release = [](GpuMesh& m) {
         glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
         glDeleteVertexArrays(1, &m.vao);
+    };
+    for (auto& m : meshes_) release(m);
+    for (auto& [asset, pieces] : assetMeshes_) {
+        for (auto& m : pieces) release(m);
     }
-    for (auto& [asset, m] : assetMeshes_) {
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteVertexArrays(1, &m.vao);
-    }
+    if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+    if (mergedVbo_) glDeleteBuffers(1, &mergedVbo_);
+    if (mergedEbo_) glDeleteBuffers(1, &mergedEbo_);
+    if (mergedVao_) glDeleteVertexArrays(1, &mergedVao_);
     if (dynamicVbo_) glDeleteBuffers(1, &dynamicVbo_);
     if (dynamicVao_) glDeleteVertexArrays(1, &dynamicVao_);
+    if (shadowFramebuffer_) glDeleteFramebuffers(1, &shadowFramebuffer_);
+    if (shadowMap_) glDeleteTextures(1, &shadowMap_);
+    if (shadowProgram_) glDeleteProgram(shadowProgram_);
     if (program_) glDeleteProgram(program_);
 }
 
@@ -227,27 +348,71 @@ void bindLayout() {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(6 * sizeof(float)));
 }
+
+// Ribbons and billboards are drawn in world space with their own colours: one identity instance.
+void setSingleInstance() {
+    const Matrix4x4 id = Matrix4x4::identity();
+    glVertexAttrib3f(1, 0, 0, 0);
+    for (GLuint i = 0; i < 4; ++i) glVertexAttrib4fv(3 + i, id.m + i * 4);
+    glVertexAttrib4f(7, 1, 1, 1, 1);
+    glVertexAttrib4f(8, 0, 0, 0, 0);
+}
+}  // namespace
+
+namespace {
+GLuint link(const char* vertexSource, const char* fragmentSource, std::string& error) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, error);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, error);
+    GLuint program = 0;
+    if (error.empty()) {
+        program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) error = "the scene shader does not link";
+    }
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    return program;
+}
 }  // namespace
 
 bool SceneRenderer::init(std::string& error) {
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
+    program_ = link(kVertexShader, kFragmentShader, error);
+    if (error.empty()) shadowProgram_ = link(kVertexShader, kShadowFragmentShader, error);
     if (!error.empty()) return false;
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        error = "the scene shader does not link";
+    uShadowViewProjectionCaster_ = glGetUniformLocation(shadowProgram_, "uViewProjection");
+    uShadowViewProjection_ = glGetUniformLocation(program_, "uShadowViewProjection");
+    uShadows_ = glGetUniformLocation(program_, "uShadows");
+    glUseProgram(program_);
+    glUniform1i(glGetUniformLocation(program_, "uShadowMap"), 0);
+    glUseProgram(0);
+
+    glGenTextures(1, &shadowMap_);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        error = "no frame buffer for the shadow map";
         return false;
     }
-    uModel_ = glGetUniformLocation(program_, "uModel");
     uViewProjection_ = glGetUniformLocation(program_, "uViewProjection");
-    uColor_ = glGetUniformLocation(program_, "uColor");
+    uEye_ = glGetUniformLocation(program_, "uEye");
     uLightDirection_ = glGetUniformLocation(program_, "uLightDirection");
     uLightColor_ = glGetUniformLocation(program_, "uLightColor");
     uAmbient_ = glGetUniformLocation(program_, "uAmbient");
@@ -256,19 +421,22 @@ bool SceneRenderer::init(std::string& error) {
     uPointPosition_ = glGetUniformLocation(program_, "uPointPosition");
     uPointColor_ = glGetUniformLocation(program_, "uPointColor");
 
-    for (int s = 0; s <= static_cast<int>(engine::PrimitiveShape::Quad); ++s) {
-        const auto vertices = primitive(static_cast<engine::PrimitiveShape>(s));
-        GpuMesh m;
-        glGenVertexArrays(1, &m.vao);
-        glBindVertexArray(m.vao);
-        glGenBuffers(1, &m.vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
-                     GL_STATIC_DRAW);
-        bindLayout();
-        m.count = static_cast<int>(vertices.size());
-        meshes_.push_back(m);
-    }
+    glGenBuffers(1, &instanceVbo_);
+    for (int s = 0; s <= static_cast<int>(engine::PrimitiveShape::Quad); ++s)
+        meshes_.push_back(upload(primitive(static_cast<engine::PrimitiveShape>(s))));
+    glGenVertexArrays(1, &mergedVao_);
+    glBindVertexArray(mergedVao_);
+    glGenBuffers(1, &mergedVbo_);
+    glGenBuffers(1, &mergedEbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, mergedVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mergedEbo_);
+    const auto stride = static_cast<GLsizei>(kMergedFloats * sizeof(float));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(7 * sizeof(float)));
     glGenVertexArrays(1, &dynamicVao_);
     glBindVertexArray(dynamicVao_);
     glGenBuffers(1, &dynamicVbo_);
@@ -278,7 +446,40 @@ bool SceneRenderer::init(std::string& error) {
     return true;
 }
 
+SceneRenderer::GpuMesh SceneRenderer::upload(const std::vector<Vertex>& triangles) {
+    // Corners that faces share are shaded once: the faces take their normals from the surface.
+    std::vector<Vertex> vertices;
+    std::vector<std::uint32_t> indices;
+    std::map<std::array<float, 7>, std::uint32_t> seen;
+    for (const Vertex& v : triangles) {
+        auto [it, added] = seen.try_emplace({v.px, v.py, v.pz, v.r, v.g, v.b, v.a}, static_cast<std::uint32_t>(vertices.size()));
+        if (added) vertices.push_back(v);
+        indices.push_back(it->second);
+    }
+    GpuMesh m;
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    bindLayout();
+    glGenBuffers(1, &m.ebo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    setInstanceLayout(0);
+    glBindVertexArray(0);
+    m.count = static_cast<int>(indices.size());
+    m.bounds = vertexBounds(vertices);
+    m.vertices = std::move(vertices);
+    m.indices = std::move(indices);
+    return m;
+}
+
 void SceneRenderer::draw(engine::World& world, int width, int height) {
+    stats_ = {};
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.08f, 0.09f, 0.11f, 1);
@@ -286,19 +487,24 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
     engine::RenderWorld* rw = world.findService<engine::RenderWorld>();
     if (!rw) return;
 
-    // The first directional light sets the shading; a soft light from above when there is none.
+    // The first directional light sets the shading and casts the shadows; a soft light from above
+    // without shadows when there is none.
     Vector3 lightDir = Vector3{0.3f, -1, 0.4f}.normalized();
     Color lightColor{0.9f, 0.9f, 0.85f, 1};
+    bool sun = false;
     for (engine::Light* l : rw->lights().items()) {
         if (!l->isActiveAndEnabled() || l->lightType != engine::LightType::Directional) continue;
         lightDir = l->transform().forward();
         lightColor = l->color * l->intensity;
+        sun = true;
         break;
     }
 
     glUseProgram(program_);
     glEnable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);  // the engine's frame is left-handed: windings come out mirrored
+    // Front faces wind clockwise in the engine's left-handed frame, which GL's right-handed window sees mirrored.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUniform3f(uLightDirection_, lightDir.x, lightDir.y, lightDir.z);
@@ -335,8 +541,20 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
         const Matrix4x4 viewProjection = cam->projectionMatrix() * cam->viewMatrix();
+        glUniform1i(uShadows_, sun ? 1 : 0);
+        if (sun) {
+            const Matrix4x4 shadowViewProjection = shadowView(*cam, lightDir);
+            drawShadowMap(*rw, shadowViewProjection);
+            glViewport(x, y, w, h);
+            glUseProgram(program_);
+            setMatrix(uShadowViewProjection_, shadowViewProjection);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, shadowMap_);
+        }
         setMatrix(uViewProjection_, viewProjection);
-        drawRenderers(*rw, *cam);
+        const Vector3 eye = cam->transform().position();
+        glUniform3f(uEye_, eye.x, eye.y, eye.z);
+        drawRenderers(*rw, *cam, ViewFrustum(viewProjection));
         drawLines(*rw, *cam);
         drawParticles(*rw, *cam);
         glDisable(GL_SCISSOR_TEST);
@@ -345,54 +563,199 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
     glUseProgram(0);
 }
 
-void SceneRenderer::drawRenderers(engine::RenderWorld& rw, engine::Camera& cam) {
-    glUniform1i(uLit_, 1);
+void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustum& view, const Vector3& eye,
+                           bool castersOnly) {
+    for (auto& b : opaque_) b.instances.clear();
+    for (auto& b : transparent_) b.instances.clear();
+    const double now = rw.world().time().time;
     for (engine::Renderer* r : rw.renderers().items()) {
         if (!r->isActiveAndEnabled()) continue;
-        if (!((cam.cullingMask >> r->gameObject().layer()) & 1)) continue;
+        if (!((layers >> r->gameObject().layer()) & 1)) continue;
         auto* mr = dynamic_cast<engine::MeshRenderer*>(r);
-        if (!mr) continue;
-        const GpuMesh& m = mr->mesh ? meshFor(*mr->mesh) : meshes_[static_cast<std::size_t>(mr->shape)];
-        const Color c = surfaceColor(*r);
-        glUniform4f(uColor_, c.r, c.g, c.b, c.a);
+        if (!mr || (castersOnly && !mr->castShadows)) continue;
+        const std::span<const GpuMesh> pieces =
+            mr->mesh ? std::span<const GpuMesh>(meshFor(*mr->mesh)) : std::span<const GpuMesh>(&meshes_[static_cast<std::size_t>(mr->shape)], 1);
         Matrix4x4 model = r->transform().localToWorldMatrix();
-        if (auto* animator = r->getComponentInParent<engine::Animator>(); animator && animator->isActiveAndEnabled())
-            model = statePose(*animator, rw.world().time().time) * armPose(*animator, r->transform()) * model;
-        setMatrix(uModel_, model);
-        glBindVertexArray(m.vao);
-        glDrawArrays(GL_TRIANGLES, 0, m.count);
+        std::vector<Matrix4x4> moves;
+        bool posed = false;
+        if (auto* animator = r->getComponentInParent<engine::Animator>(); animator && animator->isActiveAndEnabled()) {
+            model = statePose(*animator, now) * armPose(*animator, r->transform()) * model;
+            if (mr->mesh && !mr->mesh->clips.empty()) moves = partMoves(*mr->mesh, clipFor(*animator, *mr->mesh));
+            posed = true;
+        }
+        const engine::Material* material = r->drawnMaterial(0);
+        const Color c = surfaceColor(material);
+        const Color e = emission(material);
+        const float grid = material && material->hasProperty("_GridSize") ? material->getFloat("_GridSize") : 0;
+        const bool seeThrough = c.a < 0.99f;
+        auto& batches = seeThrough ? transparent_ : opaque_;
+        auto& index = seeThrough ? transparentIndex_ : opaqueIndex_;
+        for (const GpuMesh& m : pieces) {
+            const Matrix4x4 placed =
+                m.node >= 0 && static_cast<std::size_t>(m.node) < moves.size() ? model * moves[static_cast<std::size_t>(m.node)] : model;
+            engine::Bounds box = worldBounds(placed, m.bounds);
+            if (posed) box.expand(1.0f);  // a posed part may swing out of its resting box
+            if (!view.canSee(box)) {
+                if (!castersOnly) ++stats_.culled;
+                continue;
+            }
+            auto [it, added] = index.try_emplace(&m, batches.size());
+            if (added) batches.push_back({&m, {}});
+            Instance& in = batches[it->second].instances.emplace_back();
+            in.depth = (box.center - eye).sqrMagnitude();
+            std::copy(placed.m, placed.m + 16, in.data.begin());
+            const float rest[8] = {c.r, c.g, c.b, c.a, e.r, e.g, e.b, grid};
+            std::copy(rest, rest + 8, in.data.begin() + 16);
+            if (!castersOnly) ++stats_.instances;
+        }
+    }
+    auto nearFirst = [](const Instance& a, const Instance& b) { return a.depth < b.depth; };
+    for (Batch& b : opaque_) std::sort(b.instances.begin(), b.instances.end(), nearFirst);
+    // Meshes drawn many times are the small things; the few big ones (floors, walls) come after them,
+    // so that what the small ones hide of them is never shaded.
+    std::stable_sort(opaque_.begin(), opaque_.end(),
+                     [](const Batch& a, const Batch& b) { return a.instances.size() > b.instances.size(); });
+    for (std::size_t i = 0; i < opaque_.size(); ++i) opaqueIndex_[opaque_[i].mesh] = i;
+    // See-through things blend over what lies behind them: far ones first.
+    for (Batch& b : transparent_)
+        std::sort(b.instances.begin(), b.instances.end(), [&](const Instance& a, const Instance& c) { return nearFirst(c, a); });
+}
+
+void SceneRenderer::drawRenderers(engine::RenderWorld& rw, engine::Camera& cam, const ViewFrustum& view) {
+    gather(rw, cam.cullingMask, view, cam.transform().position(), false);
+    glUniform1i(uLit_, 1);
+    drawBatches(opaque_);
+    drawBatches(transparent_);
+}
+
+Matrix4x4 SceneRenderer::shadowView(const engine::Camera& cam, const Vector3& lightDir) {
+    // The map covers the ground around where the camera looks, as far out as its view reaches there.
+    const Vector3 eye = cam.transform().position();
+    const Vector3 forward = cam.transform().forward();
+    float along = 20;
+    if (forward.y < -0.05f) along = std::min(200.0f, std::max(0.0f, -eye.y / forward.y));
+    const Vector3 center = eye + forward * along;
+    const float fovReach = std::tan(cam.fieldOfView * engine::mathf::Deg2Rad * 0.5f) * cam.aspect();
+    const float half = std::clamp(cam.orthographic ? cam.orthographicSize * cam.aspect() : along * fovReach * 1.3f, 8.0f, 60.0f);
+    const Vector3 up = std::abs(lightDir.y) > 0.99f ? Vector3::forward() : Vector3::up();
+    const Matrix4x4 view = Matrix4x4::lookAt(center - lightDir * 100, center, up);
+    return Matrix4x4::ortho(-half, half, -half, half, 1, 200) * view;
+}
+
+void SceneRenderer::drawShadowMap(engine::RenderWorld& rw, const Matrix4x4& viewProjection) {
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(shadowProgram_);
+    setMatrix(uShadowViewProjectionCaster_, viewProjection);
+    // Pushed away from the sun so that lit faces do not shadow themselves.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    const Matrix4x4 toWorld = viewProjection.inverse();
+    gather(rw, -1, ViewFrustum(viewProjection), toWorld.multiplyPoint({0, 0, -1}), true);
+    drawBatches(opaque_);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+}
+
+void SceneRenderer::drawBatches(std::vector<Batch>& batches) {
+    // Small meshes are placed on the CPU into one buffer per batch: the software rasteriser pays a
+    // set-up per instance that outweighs a few dozen corners. Larger ones go as instanced draws.
+    std::vector<float>& all = uploadScratch_;
+    all.clear();
+    for (const Batch& b : batches) {
+        if (b.instances.empty() || merged(*b.mesh)) continue;
+        for (const Instance& in : b.instances) all.insert(all.end(), in.data.begin(), in.data.end());
+    }
+    if (!all.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(float)), all.data(), GL_STREAM_DRAW);
+    }
+    GLsizeiptr offset = 0;
+    for (const Batch& b : batches) {
+        if (b.instances.empty()) continue;
+        if (merged(*b.mesh)) {
+            drawMerged(b);
+            continue;
+        }
+        glBindVertexArray(b.mesh->vao);
+        setInstanceLayout(offset);
+        const auto count = static_cast<GLsizei>(b.instances.size());
+        glDrawElementsInstanced(GL_TRIANGLES, b.mesh->count, GL_UNSIGNED_INT, nullptr, count);
+        ++stats_.drawCalls;
+        offset += static_cast<GLsizeiptr>(b.instances.size() * kInstanceFloats * sizeof(float));
     }
 }
 
-const SceneRenderer::GpuMesh& SceneRenderer::meshFor(const engine::Mesh& mesh) {
+bool SceneRenderer::merged(const GpuMesh& mesh) { return mesh.vertices.size() <= kMergedVertexLimit; }
+
+void SceneRenderer::drawMerged(const Batch& batch) {
+    const GpuMesh& mesh = *batch.mesh;
+    std::vector<float>& out = mergedVertices_;
+    std::vector<std::uint32_t>& indices = mergedIndices_;
+    out.clear();
+    indices.clear();
+    out.reserve(batch.instances.size() * mesh.vertices.size() * kMergedFloats);
+    indices.reserve(batch.instances.size() * mesh.indices.size());
+    for (const Instance& in : batch.instances) {
+        const float* m = in.data.data();
+        const float* tint = m + 16;
+        const auto base = static_cast<std::uint32_t>(out.size() / kMergedFloats);
+        for (const Vertex& v : mesh.vertices) {
+            out.insert(out.end(), {m[0] * v.px + m[4] * v.py + m[8] * v.pz + m[12],
+                                   m[1] * v.px + m[5] * v.py + m[9] * v.pz + m[13],
+                                   m[2] * v.px + m[6] * v.py + m[10] * v.pz + m[14],
+                                   v.r * tint[0], v.g * tint[1], v.b * tint[2], v.a * tint[3],
+                                   tint[4] + v.ex, tint[5] + v.ey, tint[6] + v.ez, tint[7]});
+        }
+        for (std::uint32_t i : mesh.indices) indices.push_back(base + i);
+    }
+    glBindVertexArray(mergedVao_);
+    setSingleInstance();
+    glBindBuffer(GL_ARRAY_BUFFER, mergedVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(out.size() * sizeof(float)), out.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+}
+
+const std::vector<SceneRenderer::GpuMesh>& SceneRenderer::meshFor(const engine::Mesh& mesh) {
     auto it = assetMeshes_.find(&mesh);
     if (it != assetMeshes_.end()) return it->second;
-    // Flat shading: every triangle gets its own three vertices with its face normal.
-    std::vector<Vertex> vertices;
-    for (std::size_t i = 0; i + 2 < mesh.triangles.size(); i += 3) {
-        const Vector3 a = mesh.vertices[static_cast<std::size_t>(mesh.triangles[i])];
-        const Vector3 b = mesh.vertices[static_cast<std::size_t>(mesh.triangles[i + 1])];
-        const Vector3 c = mesh.vertices[static_cast<std::size_t>(mesh.triangles[i + 2])];
-        // Clockwise from the front in a left-handed frame: this cross product points out of the face.
-        const Vector3 n = Vector3::cross(c - a, b - a).normalized();
-        for (const Vector3& p : {a, b, c}) addVertex(vertices, p, n);
+    auto colorOf = [&](std::size_t v) { return v < mesh.colors.size() ? mesh.colors[v] : Color::white(); };
+    auto glowOf = [&](std::size_t v) { return v < mesh.emission.size() ? mesh.emission[v] : Color{0, 0, 0, 0}; };
+    // One piece a node when clips can move the nodes each on its own; otherwise one piece in all.
+    std::vector<engine::MeshPart> parts = mesh.clips.empty() ? std::vector<engine::MeshPart>{} : mesh.parts;
+    if (parts.empty()) parts.push_back({-1, 0, static_cast<int>(mesh.triangles.size())});
+    std::vector<GpuMesh> pieces;
+    for (const engine::MeshPart& part : parts) {
+        std::vector<Vertex> vertices;
+        const auto end = std::min(mesh.triangles.size(), static_cast<std::size_t>(part.firstIndex + part.indexCount));
+        for (auto k = static_cast<std::size_t>(part.firstIndex); k < end; ++k) {
+            const auto v = static_cast<std::size_t>(mesh.triangles[k]);
+            addVertex(vertices, mesh.vertices[v], colorOf(v), glowOf(v));
+        }
+        if (vertices.empty()) continue;
+        pieces.push_back(upload(vertices));
+        pieces.back().node = part.node;
     }
-    GpuMesh m;
-    glGenVertexArrays(1, &m.vao);
-    glBindVertexArray(m.vao);
-    glGenBuffers(1, &m.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
-    bindLayout();
-    m.count = static_cast<int>(vertices.size());
-    return assetMeshes_.emplace(&mesh, m).first->second;
+    return assetMeshes_.emplace(&mesh, std::move(pieces)).first->second;
 }
 
 void SceneRenderer::drawDynamic(const std::vector<float>& data, int count) {
+    // Ribbons and billboards face the camera whichever way they were wound.
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(dynamicVao_);
+    setSingleInstance();
     glBindBuffer(GL_ARRAY_BUFFER, dynamicVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, count);
+    glEnable(GL_CULL_FACE);
+    ++stats_.drawCalls;
 }
 
 namespace {
@@ -420,23 +783,29 @@ void ribbon(const std::vector<Vector3>& points, const std::vector<float>& widths
 }  // namespace
 
 void SceneRenderer::drawLines(engine::RenderWorld& rw, engine::Camera& cam) {
-    std::vector<float> data;
+    std::vector<float> data, glowing;
     const Vector3 eye = cam.transform().position();
     glUniform1i(uLit_, 0);
-    setMatrix(uModel_, Matrix4x4::identity());
     for (engine::Renderer* r : rw.renderers().items()) {
         auto* line = dynamic_cast<engine::LineRenderer*>(r);
         if (!line || !line->isActiveAndEnabled()) continue;
         const std::vector<Vector3> pts = line->worldPositions();
         if (pts.size() < 2) continue;
-        std::vector<float> widths;
-        std::vector<Color> colors;
+        const engine::Material* m = line->drawnMaterial(0);
+        const bool glow = additive(m);
+        const Color tint = glow ? additiveTint(m) : Color::white();
+        std::vector<float> widths, haloWidths;
+        std::vector<Color> colors, haloColors;
         for (std::size_t i = 0; i < pts.size(); ++i) {
             const float t = static_cast<float>(i) / static_cast<float>(pts.size() - 1);
             widths.push_back(engine::mathf::lerp(line->startWidth, line->endWidth, t));
-            colors.push_back(Color::lerp(line->startColor, line->endColor, t));
+            colors.push_back(Color::lerp(line->startColor, line->endColor, t) * tint);
+            haloWidths.push_back(widths.back() * 5);
+            haloColors.push_back(Color{colors.back().r, colors.back().g, colors.back().b, colors.back().a * 0.3f});
         }
-        ribbon(pts, widths, colors, eye, data);
+        // A glowing line gets a faint wide halo under its bright core.
+        if (glow) ribbon(pts, haloWidths, haloColors, eye, glowing);
+        ribbon(pts, widths, colors, eye, glow ? glowing : data);
     }
     for (engine::Renderer* r : rw.renderers().items()) {
         auto* decal = dynamic_cast<engine::Decal*>(r);
@@ -466,38 +835,48 @@ void SceneRenderer::drawLines(engine::RenderWorld& rw, engine::Camera& cam) {
         }
         ribbon(pts, widths, colors, eye, data);
     }
-    if (!data.empty()) {
-        glUniform4f(uColor_, 1, 1, 1, 1);
-        drawDynamic(data, static_cast<int>(data.size() / 10));
+    if (!data.empty()) drawDynamic(data, static_cast<int>(data.size() / 10));
+    if (!glowing.empty()) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glDepthMask(GL_FALSE);
+        drawDynamic(glowing, static_cast<int>(glowing.size() / 10));
+        glDepthMask(GL_TRUE);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
 }
 
 void SceneRenderer::drawParticles(engine::RenderWorld& rw, engine::Camera& cam) {
-    std::vector<float> data;
+    std::vector<float> blended, glowing;
     const engine::Quaternion facing = cam.transform().rotation();
     const Vector3 right = facing * Vector3::right(), up = facing * Vector3::up();
     for (engine::ParticleSystem* ps : rw.particleSystems().items()) {
         if (!ps->isActiveAndEnabled()) continue;
-        Color tint = Color::white();
-        if (ps->material) tint = ps->material->color();
+        const engine::Material* m = ps->material.get();
+        const bool glow = additive(m);
+        const Color tint = glow ? additiveTint(m) : m ? m->color() : Color::white();
+        std::vector<float>& out = glow ? glowing : blended;
         for (const engine::Particle& p : ps->particles()) {
             const Vector3 c = ps->worldPosition(p);
             const float h = p.size * 0.5f;
             const Color col = p.color * tint;
             const Vector3 corners[4] = {c - right * h - up * h, c + right * h - up * h, c + right * h + up * h,
                                         c - right * h + up * h};
+            const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
             for (int i : {0, 1, 2, 0, 2, 3}) {
-                const float v[10] = {corners[i].x, corners[i].y, corners[i].z, 0, 1, 0, col.r, col.g, col.b, col.a};
-                data.insert(data.end(), v, v + 10);
+                const float v[10] = {corners[i].x, corners[i].y, corners[i].z, uv[i][0], uv[i][1], 0, col.r, col.g, col.b, col.a};
+                out.insert(out.end(), v, v + 10);
             }
         }
     }
-    if (data.empty()) return;
-    glUniform1i(uLit_, 0);
-    glUniform4f(uColor_, 1, 1, 1, 1);
-    setMatrix(uModel_, Matrix4x4::identity());
+    if (blended.empty() && glowing.empty()) return;
+    glUniform1i(uLit_, 2);
     glDepthMask(GL_FALSE);
-    drawDynamic(data, static_cast<int>(data.size() / 10));
+    if (!blended.empty()) drawDynamic(blended, static_cast<int>(blended.size() / 10));
+    if (!glowing.empty()) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        drawDynamic(glowing, static_cast<int>(glowing.size() / 10));
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
     glDepthMask(GL_TRUE);
 }
 

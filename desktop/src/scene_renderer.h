@@ -1,10 +1,15 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/math/bounds.h"
+#include "engine/math/matrix4x4.h"
+#include "engine/math/vector3.h"
 
 namespace engine {
 class RenderWorld;
@@ -14,10 +19,25 @@ class Mesh;
 
 namespace desktop {
 
-// Draws a world's cameras into their viewports with OpenGL 3.3: primitive shapes lit by the first
-// directional light, line and trail ribbons, particle billboards.
+class ViewFrustum;
+
+// Draws a world's cameras into their viewports with OpenGL 3.3: one pass per camera, what it can see
+// gathered into one instanced draw per mesh, lit by the first directional light; then line and trail
+// ribbons and particle billboards.
 class SceneRenderer {
 public:
+    struct Vertex {
+        float px, py, pz;
+        float ex, ey, ez;  // light given off; billboards keep their corner's texture coordinates here
+        float r, g, b, a;
+    };
+    // What the last frame cost the GPU driver.
+    struct Stats {
+        int drawCalls = 0;
+        int instances = 0;  // mesh renderers drawn
+        int culled = 0;     // mesh renderers outside every camera's view
+    };
+
     SceneRenderer() = default;
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
@@ -26,26 +46,64 @@ public:
     // Needs a current GL context; false with the reason in `error`.
     bool init(std::string& error);
     void draw(engine::World& world, int width, int height);
+    const Stats& stats() const { return stats_; }
 
 private:
     struct GpuMesh {
         unsigned vao = 0;
         unsigned vbo = 0;
-        int count = 0;
+        unsigned ebo = 0;
+        int count = 0;  // indices
+        int node = -1;  // the model's node that carries this piece, moved by clips
+        engine::Bounds bounds;  // in the mesh's own space
+        std::vector<Vertex> vertices;  // kept for placing small meshes on the CPU
+        std::vector<std::uint32_t> indices;
     };
-    void drawRenderers(engine::RenderWorld& rw, engine::Camera& cam);
+    // One object as the shader takes it: model matrix, colour, emission with grid cell size; and its
+    // distance from the eye, to draw near things first and spare the hidden ones their shading.
+    struct Instance {
+        float depth = 0;
+        std::array<float, 24> data{};
+    };
+    // The instances of one mesh seen by the camera being drawn.
+    struct Batch {
+        const GpuMesh* mesh = nullptr;
+        std::vector<Instance> instances;
+    };
+    // Fills the batches with the mesh renderers on `layers` that `view` can see, nearest to `eye` first.
+    void gather(engine::RenderWorld& rw, int layers, const ViewFrustum& view, const engine::Vector3& eye, bool castersOnly);
+    void drawRenderers(engine::RenderWorld& rw, engine::Camera& cam, const ViewFrustum& view);
+    // The sun's view of the ground a camera looks at.
+    static engine::Matrix4x4 shadowView(const engine::Camera& cam, const engine::Vector3& lightDir);
+    void drawShadowMap(engine::RenderWorld& rw, const engine::Matrix4x4& viewProjection);
+    void drawBatches(std::vector<Batch>& batches);
+    static bool merged(const GpuMesh& mesh);
+    void drawMerged(const Batch& batch);
     void drawLines(engine::RenderWorld& rw, engine::Camera& cam);
     void drawParticles(engine::RenderWorld& rw, engine::Camera& cam);
     void drawDynamic(const std::vector<float>& data, int count);
-    const GpuMesh& meshFor(const engine::Mesh& mesh);
+    GpuMesh upload(const std::vector<Vertex>& vertices);
+    const std::vector<GpuMesh>& meshFor(const engine::Mesh& mesh);
 
     unsigned program_ = 0;
-    int uModel_ = -1, uViewProjection_ = -1, uColor_ = -1, uLightDirection_ = -1, uLightColor_ = -1, uAmbient_ = -1,
-        uLit_ = -1, uPointCount_ = -1, uPointPosition_ = -1, uPointColor_ = -1;
+    unsigned shadowProgram_ = 0;
+    unsigned shadowMap_ = 0;
+    unsigned shadowFramebuffer_ = 0;
+    int uShadowViewProjectionCaster_ = -1, uShadowViewProjection_ = -1, uShadows_ = -1;
+    int uViewProjection_ = -1, uEye_ = -1, uLightDirection_ = -1, uLightColor_ = -1, uAmbient_ = -1, uLit_ = -1,
+        uPointCount_ = -1, uPointPosition_ = -1, uPointColor_ = -1;
     std::vector<GpuMesh> meshes_;  // one per primitive shape, in the enumeration's order
-    std::unordered_map<const engine::Mesh*, GpuMesh> assetMeshes_;  // uploaded on first draw
+    std::unordered_map<const engine::Mesh*, std::vector<GpuMesh>> assetMeshes_;  // uploaded on first draw
+    unsigned instanceVbo_ = 0;
+    unsigned mergedVao_ = 0, mergedVbo_ = 0, mergedEbo_ = 0;
+    std::vector<float> mergedVertices_;
+    std::vector<std::uint32_t> mergedIndices_;
     unsigned dynamicVao_ = 0;
     unsigned dynamicVbo_ = 0;
+    std::vector<Batch> opaque_, transparent_;
+    std::unordered_map<const GpuMesh*, std::size_t> opaqueIndex_, transparentIndex_;
+    std::vector<float> uploadScratch_;
+    Stats stats_;
 };
 
 }  // namespace desktop

@@ -15,6 +15,7 @@
 #include <functional>
 #include <sstream>
 
+#include "engine/math/matrix4x4.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
@@ -34,6 +35,8 @@ constexpr const char* kFontCandidates[] = {
     "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
     "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
 };
+constexpr const char* kIconFont = "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf";
+constexpr ImWchar kIconRange[] = {0xf000, 0xf2e0, 0};  // the icon font's private-use block
 constexpr float kFontPixels = 32;  // rasterised once, scaled per text
 
 ImU32 toImColor(const Color& c) {
@@ -120,6 +123,13 @@ bool UIRenderer::init(SDL_Window* window, void* glContext, const std::filesystem
         }
     }
     if (!font_) font_ = io.Fonts->AddFontDefault();
+    // Button icons come from the icon font, merged into the same font so texts can mix both.
+    if (std::filesystem::exists(kIconFont)) {
+        ImFontConfig icons;
+        icons.MergeMode = true;
+        icons.PixelSnapH = true;
+        io.Fonts->AddFontFromFileTTF(kIconFont, kFontPixels, &icons, kIconRange);
+    }
     if (!ImGui_ImplSDL2_InitForOpenGL(window, glContext) || !ImGui_ImplOpenGL3_Init("#version 330 core")) {
         error = "cannot start the UI drawing";
         return false;
@@ -163,10 +173,15 @@ void UIRenderer::draw(engine::World& world, int screenWidth, int screenHeight,
 
     drawWorldTexts(world, list);
     if (auto* ui = world.findService<engine::UISystem>()) {
+        // Canvases in the world (health bars over heads) first, seen by the main camera; the screen's on top.
+        worldCamera_ = engine::Camera::mainCamera(world);
         for (engine::Canvas* canvas : ui->canvasesInDrawOrder()) {
-            if (!canvas->isActiveAndEnabled() || canvas->renderMode != engine::CanvasRenderMode::ScreenSpaceOverlay)
-                continue;
-            drawTree(canvas->gameObject(), *canvas, list);
+            if (canvas->isActiveAndEnabled() && canvas->renderMode == engine::CanvasRenderMode::WorldSpace && worldCamera_)
+                drawTree(canvas->gameObject(), *canvas, list, Look{});
+        }
+        for (engine::Canvas* canvas : ui->canvasesInDrawOrder()) {
+            if (canvas->isActiveAndEnabled() && canvas->renderMode == engine::CanvasRenderMode::ScreenSpaceOverlay)
+                drawTree(canvas->gameObject(), *canvas, list, Look{});
         }
     }
     if (overlay) overlay(*ImGui::GetForegroundDrawList());
@@ -176,22 +191,64 @@ void UIRenderer::draw(engine::World& world, int screenWidth, int screenHeight,
 
 ImVec2 UIRenderer::toScreen(float x, float y) const { return ImVec2(x, height_ - y); }
 
-void UIRenderer::drawTree(engine::GameObject& g, engine::Canvas& canvas, ImDrawList& list) {
+bool UIRenderer::placeInView(const engine::RectTransform& rt, const engine::Canvas& canvas, Rect& r, float& scale) const {
+    // The rect's corners, in the canvas's plane in the world, seen by the camera: drawn over the box
+    // they cover on screen, facing the viewer whichever way the canvas is turned.
+    const Rect local = rt.canvasRect();
+    const engine::Matrix4x4 toWorld = canvas.transform().localToWorldMatrix();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const engine::Vector2 c : {engine::Vector2{local.x, local.y}, engine::Vector2{local.x + local.width, local.y},
+                                    engine::Vector2{local.x, local.y + local.height},
+                                    engine::Vector2{local.x + local.width, local.y + local.height}}) {
+        const engine::Vector3 p = worldCamera_->worldToScreenPoint(toWorld.multiplyPoint3x4({c.x, c.y, 0}));
+        if (p.z <= 0) return false;
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    r = Rect{x0, y0, x1 - x0, y1 - y0};
+    scale = local.height > 0 ? r.height / local.height : 1;
+    return true;
+}
+
+void UIRenderer::drawTree(engine::GameObject& g, engine::Canvas& canvas, ImDrawList& list, Look look) {
     if (!g.activeInHierarchy()) return;
     if (auto* rt = g.getComponent<engine::RectTransform>()) {
-        const Rect r = rt->screenRect();
-        const float scale = canvas.appliedScaleFactor();
+        float scale = canvas.appliedScaleFactor();
+        Rect r = rt->screenRect();
+        if (canvas.renderMode == engine::CanvasRenderMode::WorldSpace && !placeInView(*rt, canvas, r, scale)) return;
+        auto* button = g.getComponent<engine::Button>();
+        if (button) {
+            // Pressed sinks into its shadow, disabled fades with everything on it.
+            if (!button->interactable) look.alpha *= 0.45f;
+            if (button->isPressed()) look.drop += 4 * scale;
+        }
+        r.y -= look.drop;
         for (const auto& c : g.components()) {
             auto* graphic = dynamic_cast<engine::Graphic*>(c.get());
             if (!graphic || !graphic->enabled()) continue;
             Color color = graphic->color;
-            if (auto* button = g.getComponent<engine::Button>(); button && button->targetGraphic.get() == graphic)
-                color = color * button->currentColor();
-            if (auto* image = dynamic_cast<engine::Image*>(graphic)) drawImage(*image, r, color, list);
-            else if (auto* text = dynamic_cast<engine::Text*>(graphic)) drawText(*text, r, color, scale, list);
+            const bool face = button && button->targetGraphic.get() == graphic;
+            if (face) color = color * button->currentColor();
+            color.a *= look.alpha;
+            if (auto* image = dynamic_cast<engine::Image*>(graphic)) {
+                if (face) drawButtonFrame(r, button->isPressed(), look.alpha, scale, list);
+                drawImage(*image, r, color, list);
+            } else if (auto* text = dynamic_cast<engine::Text*>(graphic)) {
+                drawText(*text, r, color, scale, list);
+            }
         }
     }
-    for (engine::Transform* child : g.transform().children()) drawTree(child->gameObject(), canvas, list);
+    for (engine::Transform* child : g.transform().children()) drawTree(child->gameObject(), canvas, list, look);
+}
+
+void UIRenderer::drawButtonFrame(const Rect& r, bool pressed, float alpha, float scale, ImDrawList& list) {
+    const float rounding = 10 * scale;
+    const ImVec2 a = toScreen(r.x, r.y + r.height), b = toScreen(r.x + r.width, r.y);
+    if (!pressed) {
+        const float d = 4 * scale;
+        list.AddRectFilled(ImVec2(a.x, a.y + d), ImVec2(b.x, b.y + d), toImColor({0, 0, 0, 0.35f * alpha}), rounding);
+    }
+    list.AddRect(ImVec2(a.x - 1, a.y - 1), ImVec2(b.x + 1, b.y + 1), toImColor({0.08f, 0.1f, 0.14f, 0.85f * alpha}), rounding,
+                 0, 3 * scale);
 }
 
 void UIRenderer::drawImage(const engine::Image& image, Rect r, const Color& color, ImDrawList& list) {
@@ -214,7 +271,7 @@ void UIRenderer::drawImage(const engine::Image& image, Rect r, const Color& colo
         list.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(tex)), a, b, ImVec2(0, 0), ImVec2(1, 1),
                       toImColor(color));
     } else {
-        list.AddRectFilled(a, b, toImColor(color), 4.0f);
+        list.AddRectFilled(a, b, toImColor(color), 10.0f);
     }
 }
 
@@ -229,7 +286,18 @@ void UIRenderer::drawText(const engine::Text& text, const Rect& r, const Color& 
     const float x = r.x + (column == 0 ? 0 : column == 1 ? (r.width - extent.x) * 0.5f : r.width - extent.x);
     const float topY = r.y + r.height;
     const float y = row == 0 ? topY : row == 1 ? topY - (r.height - extent.y) * 0.5f : r.y + extent.y;
-    list.AddText(font_, size, toScreen(x, y), toImColor(color), shown.c_str(), nullptr, r.width > 0 ? r.width : 0);
+    addReadableText(list, size, toScreen(x, y), color, shown, r.width > 0 ? r.width : 0);
+}
+
+void UIRenderer::addReadableText(ImDrawList& list, float size, ImVec2 at, const Color& color, const std::string& text,
+                                 float wrap) {
+    // Light text gets a dark drop shadow so it reads over a bright floor as well as over a dark wall.
+    if (0.3f * color.r + 0.59f * color.g + 0.11f * color.b > 0.5f) {
+        const float o = std::max(1.0f, size / 16);
+        list.AddText(font_, size, ImVec2(at.x + o, at.y + o), toImColor({0, 0, 0, 0.8f * color.a}), text.c_str(), nullptr,
+                     wrap);
+    }
+    list.AddText(font_, size, at, toImColor(color), text.c_str(), nullptr, wrap);
 }
 
 void UIRenderer::drawWorldTexts(engine::World& world, ImDrawList& list) {
@@ -240,13 +308,15 @@ void UIRenderer::drawWorldTexts(engine::World& world, ImDrawList& list) {
         auto* tm = dynamic_cast<engine::TextMesh*>(r);
         if (!tm || !tm->isActiveAndEnabled() || tm->text.empty()) continue;
         const engine::Vector3 p = cam->worldToScreenPoint(tm->transform().position());
-        if (p.z <= 0) continue;
+        const Rect seen = cam->pixelRect();
+        if (p.z <= 0 || p.x < seen.x - 50 || p.x > seen.x + seen.width + 50 || p.y < seen.y - 20 ||
+            p.y > seen.y + seen.height + 20)
+            continue;
         const float size = std::clamp(18.0f * tm->characterSize * 10.0f / std::max(p.z, 1.0f), 8.0f, 48.0f);
         Color color = tm->color;
         const std::string shown = plainText(tm->text, true, color);
         const ImVec2 extent = font_->CalcTextSizeA(size, FLT_MAX, 0, shown.c_str());
-        list.AddText(font_, size, toScreen(p.x - extent.x * 0.5f, p.y + extent.y * 0.5f), toImColor(color),
-                     shown.c_str());
+        addReadableText(list, size, toScreen(p.x - extent.x * 0.5f, p.y + extent.y * 0.5f), color, shown, 0);
     }
 }
 

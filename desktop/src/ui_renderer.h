@@ -15,7 +15,9 @@ struct SDL_Window;
 union SDL_Event;
 
 namespace engine {
+class Camera;
 class Canvas;
+class RectTransform;
 class Image;
 class Text;
 }
@@ -44,7 +46,17 @@ private:
         int width = 0;
         int height = 0;
     };
-    void drawTree(engine::GameObject& g, engine::Canvas& canvas, ImDrawList& list);
+    // How a control's state shows on everything drawn on it.
+    struct Look {
+        float alpha = 1;  // faded when disabled
+        float drop = 0;   // pixels pushed down while pressed
+    };
+    void drawTree(engine::GameObject& g, engine::Canvas& canvas, ImDrawList& list, Look look);
+    // Where a world canvas's rect shows on screen, and its pixels per canvas unit; false when behind the eye.
+    bool placeInView(const engine::RectTransform& rt, const engine::Canvas& canvas, engine::Rect& r, float& scale) const;
+    void drawButtonFrame(const engine::Rect& r, bool pressed, float alpha, float scale, ImDrawList& list);
+    void addReadableText(ImDrawList& list, float size, ImVec2 at, const engine::Color& color, const std::string& text,
+                         float wrap);
     void drawImage(const engine::Image& image, engine::Rect r, const engine::Color& color, ImDrawList& list);
     void drawText(const engine::Text& text, const engine::Rect& r, const engine::Color& color, float scale,
                   ImDrawList& list);
@@ -58,6 +70,7 @@ private:
     std::filesystem::path contentRoot_;
     std::unordered_map<std::string, Texture> textures_;
     float height_ = 0;
+    engine::Camera* worldCamera_ = nullptr;  // the camera world canvases are seen through this frame
 };
 
 }  // namespace desktop

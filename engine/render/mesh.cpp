@@ -1,7 +1,11 @@
 #include "engine/render/mesh.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "engine/content/content.h"
 #include "engine/core/text_input.h"
+#include "engine/core/world.h"
 
 namespace engine {
 
@@ -34,10 +38,100 @@ void Mesh::reflect(TypeBuilder<Mesh>& t) {
     registerMeshLoader();
 }
 
+namespace {
+Matrix4x4 localMatrix(const MeshNode& n) { return Matrix4x4::trs(n.position, n.rotation, n.scale); }
+}  // namespace
+
+std::vector<Matrix4x4> Mesh::nodeMatrices(const std::vector<MeshNode>& nodes) {
+    std::vector<Matrix4x4> world(nodes.size(), Matrix4x4::identity());
+    std::vector<int> state(nodes.size(), 0);  // 0 not done, 1 in progress, 2 done
+    auto place = [&](auto& self, std::size_t i) -> void {
+        if (state[i] == 2) return;
+        state[i] = 1;
+        const int p = nodes[i].parent;
+        Matrix4x4 parent = Matrix4x4::identity();
+        if (p >= 0 && state[static_cast<std::size_t>(p)] != 1) {
+            self(self, static_cast<std::size_t>(p));
+            parent = world[static_cast<std::size_t>(p)];
+        }
+        world[i] = parent * localMatrix(nodes[i]);
+        state[i] = 2;
+    };
+    for (std::size_t i = 0; i < nodes.size(); ++i) place(place, i);
+    return world;
+}
+
+std::unique_ptr<Mesh> placeholderMesh() {
+    auto mesh = std::make_unique<Mesh>();
+    // A double pyramid half a metre wide standing on the ground, in a colour no model of ours uses.
+    const float h = 0.25f;
+    mesh->vertices = {{0, 1, 0}, {h, 0.5f, 0}, {0, 0.5f, h}, {-h, 0.5f, 0}, {0, 0.5f, -h}, {0, 0, 0}};
+    mesh->triangles = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 5, 2, 1, 5, 3, 2, 5, 4, 3, 5, 1, 4};
+    mesh->colors.assign(mesh->vertices.size(), Color{1, 0, 1, 1});
+    mesh->placeholder = true;
+    return mesh;
+}
+
+const MeshClip* Mesh::clip(std::string_view name) const {
+    for (const MeshClip& c : clips) {
+        if (c.name == name) return &c;
+    }
+    return nullptr;
+}
+
+std::vector<MeshNode> Mesh::pose(const MeshClip& clip, float time) const {
+    std::vector<MeshNode> out = nodes;
+    const float t = std::clamp(time, 0.0f, clip.length);
+    for (const ClipChannel& c : clip.channels) {
+        if (c.node < 0 || static_cast<std::size_t>(c.node) >= out.size() || c.times.empty()) continue;
+        const auto after = std::upper_bound(c.times.begin(), c.times.end(), t);
+        const std::size_t hi = std::min<std::size_t>(static_cast<std::size_t>(after - c.times.begin()), c.times.size() - 1);
+        const std::size_t lo = hi == 0 ? 0 : (t >= c.times.back() ? hi : hi - 1);
+        const float span = c.times[hi] - c.times[lo];
+        const float f = span > 0 ? (t - c.times[lo]) / span : 0;
+        MeshNode& n = out[static_cast<std::size_t>(c.node)];
+        const Quaternion& a = c.values[lo];
+        const Quaternion& b = c.values[hi];
+        const Vector3 va{a.x, a.y, a.z}, vb{b.x, b.y, b.z};
+        switch (c.path) {
+            case ClipPath::Position: n.position = Vector3::lerp(va, vb, f); break;
+            case ClipPath::Scale: n.scale = Vector3::lerp(va, vb, f); break;
+            case ClipPath::Rotation: n.rotation = Quaternion::slerp(a, b, f); break;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+constexpr std::size_t kMaxModelFileBytes = 64u << 20;
+
+// A model that cannot be read is reported and drawn as a placeholder: one bad file does not stop the game.
+std::unique_ptr<Asset> model(Content& content, const std::filesystem::path& file, bool binary) {
+    try {
+        std::string data;
+        std::string why;
+        if (!readFileBounded(file, kMaxModelFileBytes, data, why)) throw ContentError(file.string() + ": " + why);
+        return readGltf(data, binary, file.string());
+    } catch (const ContentError& e) {
+        content.world().log().error(std::string(e.what()) + "; drawn as a placeholder");
+        return placeholderMesh();
+    }
+}
+
+}  // namespace
+
 void registerMeshLoader() {
     Content::registerLoader(*typeOf<Mesh>(), ".json",
                             [](Content& content, const std::filesystem::path& file,
                                std::string_view) -> std::unique_ptr<Asset> {
+                                std::filesystem::path glb = file, gltf = file;
+                                glb.replace_extension(".glb");
+                                gltf.replace_extension(".gltf");
+                                if (!std::filesystem::exists(file)) {
+                                    if (std::filesystem::exists(gltf)) return model(content, gltf, false);
+                                    return model(content, glb, true);
+                                }
                                 std::string text;
                                 std::string why;
                                 if (!readFileBounded(file, kMaxTextFileBytes, text, why))

@@ -1,9 +1,13 @@
-// Characters are drawn in the pose of their animator: the state bends the figure, IK goals swing arms.
+// Characters are drawn in the pose of their animator: the state bends the figure, IK goals swing arms,
+// and a model's clips move its parts.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "desktop/src/character_pose.h"
 #include "desktop/src/register_all.h"
 #include "engine/content/content.h"
+#include "engine/math/mathf.h"
 
 namespace desktop {
 namespace {
@@ -65,6 +69,35 @@ TEST_F(Pose, AnArmSwingsToItsHandsGoalByTheGoalsWeight) {
     engine::GameObject& other = world.createObject("Other");
     EXPECT_LT((armPose(*animator, other.transform()).multiplyPoint3x4(rest) - rest).magnitude(), 1e-5f)
         << "parts off the arm stay put";
+}
+
+TEST_F(Pose, WalkingPlaysTheModelsWalkClipMoreTheFasterItGoes) {
+    const engine::Mesh& body = world.service<engine::Content>().asset<engine::Mesh>("meshes/character");
+    int leg = -1;
+    for (std::size_t i = 0; i < body.nodes.size(); ++i) {
+        if (body.nodes[i].name == "LegL") leg = static_cast<int>(i);
+    }
+    ASSERT_GE(leg, 0);
+    const Vector3 foot = engine::Mesh::nodeMatrices(body.nodes)[static_cast<std::size_t>(leg)].multiplyPoint3x4({0, -0.8f, 0});
+    auto footSwing = [&](const ClipPlay& play) {
+        return (partMoves(body, play)[static_cast<std::size_t>(leg)].multiplyPoint3x4(foot) - foot).magnitude();
+    };
+    EXPECT_EQ(clipFor(*animator, body).clip, nullptr) << "standing still plays nothing";
+    EXPECT_LT(footSwing(clipFor(*animator, body)), 1e-5f);
+
+    animator->setFloat("Speed", 1);
+    world.tick(0.02f);
+    const ClipPlay walking = clipFor(*animator, body);
+    ASSERT_EQ(walking.clip, body.clip("Walk"));
+    EXPECT_FLOAT_EQ(walking.weight, 1);
+    // At the clip's start the leg is swung 30 degrees: the foot, 0.8 below the hip, moves about 0.41.
+    EXPECT_NEAR(footSwing({walking.clip, 0, 1}), 2 * 0.8f * std::sin(15 * engine::mathf::Deg2Rad), 1e-3f);
+    EXPECT_LT(footSwing({walking.clip, 0.25f, 1}), 1e-4f) << "the legs pass each other a quarter in";
+    EXPECT_LT(footSwing({walking.clip, 0, 0.5f}), footSwing({walking.clip, 0, 1})) << "half the weight, less swing";
+
+    animator->setFloat("Speed", 0.2f);
+    world.tick(0.02f);
+    EXPECT_NEAR(clipFor(*animator, body).weight, 0.4f, 1e-4f);
 }
 
 }  // namespace

@@ -263,4 +263,111 @@ TEST(DesktopRun, AnOrdinaryStartLogsNoErrorsAndPrintsNothingToStderr) {
     fs::remove_all(dir);
 }
 
+// Pixels of a box (from the top left) that `pick` accepts, as a fraction of the box.
+template <class Pick>
+double share(const Picture& pic, int x0, int y0, int x1, int y1, Pick pick) {
+    int n = 0, hits = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x, ++n) {
+            const unsigned char* p = &pic.rgba[static_cast<std::size_t>((y * pic.width + x) * 4)];
+            hits += pick(int{p[0]}, int{p[1]}, int{p[2]}) ? 1 : 0;
+        }
+    }
+    return static_cast<double>(hits) / n;
+}
+
+// The Sandbox as its camera first frames it: the character in the middle on its blue marker, the three
+// orange dummies along the top, the low roof on the right casting its shadow to the left of it, and the
+// roll and crouch buttons in the lower right.
+class SandboxPicture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new fs::path(tempDir() / "look");
+        fs::create_directories(*dir_);
+        const fs::path shot = *dir_ / "sandbox.png";
+        ASSERT_EQ(run("--headless --scene Sandbox --seconds 1 --screenshot " + shot.string()), 0);
+        pic_ = new Picture(load(shot));
+        ASSERT_EQ(pic_->width, 1280);
+    }
+    static void TearDownTestSuite() {
+        fs::remove_all(*dir_);
+        delete pic_;
+        delete dir_;
+    }
+    static Picture* pic_;
+    static fs::path* dir_;
+};
+Picture* SandboxPicture::pic_ = nullptr;
+fs::path* SandboxPicture::dir_ = nullptr;
+
+TEST_F(SandboxPicture, PlayerAndEnemiesShowTheirOwnColoursWhereTheyStand) {
+    auto blue = [](int r, int g, int b) { return b > r + 80 && b > g + 20; };
+    auto orange = [](int r, int g, int b) { return r > 150 && r > g + 50 && g > b + 20; };
+    EXPECT_GT(share(*pic_, 610, 360, 670, 400, blue), 0.3) << "no player marker under the character";
+    EXPECT_GT(share(*pic_, 462, 8, 486, 45, orange), 0.3) << "no dummy at the upper left";
+    EXPECT_GT(share(*pic_, 796, 8, 820, 45, orange), 0.3) << "no dummy at the upper right";
+    EXPECT_LT(share(*pic_, 610, 360, 670, 400, orange), 0.05) << "the player looks like an enemy";
+    EXPECT_LT(share(*pic_, 462, 8, 486, 45, blue), 0.05) << "an enemy looks like the player";
+}
+
+TEST_F(SandboxPicture, TheRoofShadowsTheFloorBesideIt) {
+    double shade, shadeSpread, lit, litSpread;
+    pic_->stats(860, 300, 900, 400, shade, shadeSpread);  // floor under the roof's shadow
+    pic_->stats(740, 300, 820, 400, lit, litSpread);      // open floor just left of it
+    EXPECT_LT(shade, lit * 0.6) << "no shadow beside the lit roof";
+    EXPECT_GT(shade, 5) << "the shadow is black: no ambient light";
+}
+
+TEST_F(SandboxPicture, TheButtonsShowWhatTheyDo) {
+    struct Box {
+        const char* name;
+        int x0, y0, x1, y1;
+    };
+    // Inside the buttons' frames, from the top left.
+    for (const Box& b : {Box{"roll", 1065, 505, 1195, 635}, Box{"crouch", 915, 565, 1005, 655}}) {
+        auto dark = [](int r, int g, int bl) { return r + g + bl < 200; };
+        const double ink = share(*pic_, b.x0, b.y0, b.x1, b.y1, dark);
+        EXPECT_GT(ink, 0.04) << b.name << " button shows neither icon nor label";
+        EXPECT_LT(ink, 0.5) << b.name << " button is a dark block";
+    }
+}
+
+// A scene of its own, seen from straight above (10 m up, 60 degrees): 1 m on the ground is about 62
+// pixels, world +X to the right and +Z up the picture. A health pickup lies 3 m left of the middle;
+// a world-space health bar floats 1 m up, 3 m ahead.
+TEST(DesktopRun, WorldCanvasesAndModelsShowWhereTheyStand) {
+    const fs::path dir = tempDir() / "known";
+    fs::create_directories(dir / "scenes");
+    const fs::path content = fs::absolute("content");
+    for (const char* linked : {"materials", "meshes", "templates", "animators", "settings", "audio", "platform"})
+        fs::create_directory_symlink(content / linked, dir / linked);
+    fs::copy_file(content / "input.json", dir / "input.json");
+    std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "Known", "path": "scenes/known.json"}]})";
+    std::ofstream(dir / "scenes/known.json") << R"({"name": "Known", "objects": [
+      {"name": "Sun", "transform": {"rotation": [50, -30, 0]}, "components": [{"type": "Light", "fields": {"type": "Directional"}}]},
+      {"name": "Eye", "tag": "MainCamera", "transform": {"position": [0, 10, 0], "rotation": [90, 0, 0]},
+       "components": [{"type": "Camera", "fields": {"clearFlags": "SolidColor", "backgroundColor": [0, 0, 0, 1]}}]},
+      {"name": "Floor", "transform": {"position": [0, -0.5, 0], "scale": [30, 1, 30]},
+       "components": [{"type": "MeshRenderer", "fields": {"shape": "Cube", "materials": [{"asset": "materials/ground"}]}}]},
+      {"name": "Pickup", "transform": {"position": [-3, 0, 0]},
+       "components": [{"type": "MeshRenderer", "fields": {"mesh": {"asset": "meshes/pickup_health"}, "materials": [{"asset": "materials/default"}]}}]},
+      {"name": "HealthBar", "layer": 5, "transform": {"position": [0, 1, 3], "rotation": [90, 0, 0], "scale": [0.01, 0.01, 0.01]},
+       "components": [{"type": "RectTransform", "fields": {"sizeDelta": [200, 40]}}, {"type": "Canvas", "fields": {"renderMode": "WorldSpace"}}],
+       "children": [{"name": "Fill", "layer": 5, "components": [
+         {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+         {"type": "Image", "fields": {"color": [0.1, 0.9, 0.2, 1]}}]}]}]})";
+    const fs::path shot = dir / "known.png";
+    ASSERT_EQ(run("--headless --content " + dir.string() + " --scene Known --seconds 0.3 --screenshot " + shot.string()), 0);
+    const Picture pic = load(shot);
+    ASSERT_EQ(pic.width, 1280);
+    auto red = [](int r, int g, int b) { return r > 150 && g < 110 && b < 110; };
+    auto green = [](int r, int g, int b) { return g > 150 && r < 120 && b < 120; };
+    // The bar: 2 m wide at 9 m from the eye, about 140 x 28 pixels around (640, 152) from the top.
+    EXPECT_GT(share(pic, 590, 145, 690, 160, green), 0.9) << "no health bar where it floats";
+    EXPECT_LT(share(pic, 590, 195, 690, 215, green), 0.05) << "the bar is drawn too large or in the wrong place";
+    EXPECT_GT(share(pic, 435, 350, 455, 370, red), 0.3) << "no red cross where the pickup lies";
+    EXPECT_LT(share(pic, 820, 350, 840, 370, red), 0.05) << "a red cross where nothing lies";
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -1,0 +1,120 @@
+// Drawing the Sandbox crowded with 200 and with 2,000 target dummies in one window, the two crowds
+// drawn in turns so that both see the same machine load. Prints per crowd the drawing time per frame
+// (until the GPU driver has finished it) and the draw calls, and the ratio of the two times with its
+// spread over the rounds. Runs in a hidden window: under Xvfb, or on SDL's off-screen driver.
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/src/register_all.h"
+#include "desktop/src/scene_renderer.h"
+#include "desktop/src/ui_renderer.h"
+#include "desktop/src/window.h"
+#include "desktop/standin/standin.h"
+#include "engine/content/content.h"
+#include "engine/platform/platform_services.h"
+
+namespace {
+
+constexpr int kRounds = 7;
+constexpr int kFramesPerRound = 20;
+constexpr float kArea = 28;  // the Sandbox floor inside its walls
+
+struct Crowd {
+    engine::World world;
+    int dummies = 0;
+    std::vector<double> msPerFrame;
+    std::vector<double> cpuMsPerFrame;
+    int drawCalls = 0;
+
+    explicit Crowd(int count) : dummies(count) {
+        engine::Content& content = engine::installContent(world);
+        engine::platformServices(world).setBridge(desktop::makeStandIn(world, std::filesystem::path("none")));
+        world.loadSceneNow("Sandbox");
+        world.random().seed(7);
+        const engine::GameObject& dummy = content.loadTemplate("props/dummy");
+        for (int i = 0; i < count; ++i) {
+            const engine::Vector3 at{world.random().range(-kArea / 2, kArea / 2), 0,
+                                     world.random().range(-kArea / 2, kArea / 2)};
+            world.instantiate(dummy, at, engine::Quaternion::identity());
+        }
+        for (int i = 0; i < 5; ++i) world.tick(1.0f / 60);
+    }
+};
+
+// Processor time of every thread of the process, the driver's rasteriser threads included: less
+// swayed than the clock by other work on the machine.
+double cpuMillis() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    desktop::registerAllTypes();
+    desktop::Window window;
+    desktop::SceneRenderer scene;
+    desktop::UIRenderer ui;
+    std::string error;
+    if (!window.open("bench", 1280, 720, true, error) || !scene.init(error) ||
+        !ui.init(window.sdl(), window.glContext(), engine::defaultContentRoot(), error)) {
+        std::fprintf(stderr, "bench_render: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<std::unique_ptr<Crowd>> crowds;
+    for (int n : {200, 2000}) crowds.push_back(std::make_unique<Crowd>(n));
+    for (auto& c : crowds) c->world.setScreenSize(window.width(), window.height());
+
+    std::vector<double> ratios, cpuRatios;
+    for (int round = 0; round < kRounds; ++round) {
+        for (auto& c : crowds) {
+            std::chrono::duration<double, std::milli> took{};
+            double cpuMs = 0;
+            for (int f = 0; f < kFramesPerRound; ++f) {
+                c->world.tick(1.0f / 60);
+                const auto t0 = std::chrono::steady_clock::now();
+                const double c0 = cpuMillis();
+                scene.draw(c->world, window.width(), window.height());
+                ui.draw(c->world, window.width(), window.height());
+                glFinish();
+                took += std::chrono::steady_clock::now() - t0;
+                cpuMs += cpuMillis() - c0;
+                c->drawCalls = scene.stats().drawCalls;
+            }
+            c->msPerFrame.push_back(took.count() / kFramesPerRound);
+            c->cpuMsPerFrame.push_back(cpuMs / kFramesPerRound);
+        }
+        ratios.push_back(crowds[1]->msPerFrame.back() / crowds[0]->msPerFrame.back());
+        cpuRatios.push_back(crowds[1]->cpuMsPerFrame.back() / crowds[0]->cpuMsPerFrame.back());
+    }
+    for (auto& c : crowds) {
+        std::printf("%5d dummies: drawing %.1f ms/frame (median of %d rounds, %.1f to %.1f), %d draw calls/frame\n",
+                    c->dummies, median(c->msPerFrame), kRounds, *std::min_element(c->msPerFrame.begin(), c->msPerFrame.end()),
+                    *std::max_element(c->msPerFrame.begin(), c->msPerFrame.end()), c->drawCalls);
+    }
+    for (auto& c : crowds) {
+        std::printf("%5d dummies: processor time %.1f ms/frame (%.1f to %.1f)\n", c->dummies, median(c->cpuMsPerFrame),
+                    *std::min_element(c->cpuMsPerFrame.begin(), c->cpuMsPerFrame.end()),
+                    *std::max_element(c->cpuMsPerFrame.begin(), c->cpuMsPerFrame.end()));
+    }
+    std::printf("2000 / 200 drawing time: %.2f (rounds %.2f to %.2f)\n", median(ratios),
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("2000 / 200 processor time: %.2f (rounds %.2f to %.2f)\n", median(cpuRatios),
+                *std::min_element(cpuRatios.begin(), cpuRatios.end()), *std::max_element(cpuRatios.begin(), cpuRatios.end()));
+    return 0;
+}

@@ -1,0 +1,28 @@
+#include "desktop/src/view_frustum.h"
+
+#include <cmath>
+
+namespace desktop {
+
+ViewFrustum::ViewFrustum(const engine::Matrix4x4& m) {
+    auto row = [&](int r) { return engine::Vector4{m(r, 0), m(r, 1), m(r, 2), m(r, 3)}; };
+    const engine::Vector4 x = row(0), y = row(1), z = row(2), w = row(3);
+    auto plus = [](const engine::Vector4& a, const engine::Vector4& b) {
+        return engine::Vector4{a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
+    };
+    auto minus = [](const engine::Vector4& a, const engine::Vector4& b) {
+        return engine::Vector4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
+    };
+    planes_ = {plus(w, x), minus(w, x), plus(w, y), minus(w, y), plus(w, z), minus(w, z)};
+}
+
+bool ViewFrustum::canSee(const engine::Bounds& box) const {
+    for (const engine::Vector4& p : planes_) {
+        // The box's corner furthest along the plane's normal decides.
+        const float reach = box.extents.x * std::abs(p.x) + box.extents.y * std::abs(p.y) + box.extents.z * std::abs(p.z);
+        if (p.x * box.center.x + p.y * box.center.y + p.z * box.center.z + p.w + reach < 0) return false;
+    }
+    return true;
+}
+
+}  // namespace desktop
