@@ -7,8 +7,9 @@ namespace desktop {
 
 // Lets the keyboard (or a pad) play the on-screen controls: while the "Horizontal"/"Vertical" axes are
 // held it presses a finger of its own on "joystickArea" and drags it that way, as a thumb would, so the
-// character hears the same joystick as on the phone; "Roll" and "Crouch" press the on-screen roll and
-// crouch buttons, and holding "Fire" holds the on-screen shoot button with a second finger.
+// character hears the same joystick as on the phone (a finger on a control, so never the mouse button
+// or "Fire"); "Roll" and "Crouch" press the on-screen roll and crouch buttons, and holding "Fire" holds
+// the on-screen shoot button with a second finger.
 class KeyboardStick {
 public:
     static constexpr int kFinger = 4242;

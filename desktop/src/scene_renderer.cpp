@@ -331,7 +331,7 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
         } else if (cam->clearFlags == engine::CameraClearFlags::Depth) {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
-        const Matrix4x4 viewProjection = cam->projectionMatrix() * cam->worldToCameraMatrix();
+        const Matrix4x4 viewProjection = cam->projectionMatrix() * cam->viewMatrix();
         setMatrix(uViewProjection_, viewProjection);
         drawRenderers(*rw, *cam);
         drawLines(*rw, *cam);

@@ -100,7 +100,8 @@ public:
     void setPadButton(int pad, PadButton button, bool down);
     void setPadAxis(int pad, PadAxis axis, float value);
     void scrollMouse(float steps);
-    // Pointer 0 is the mouse: down/up press its left button; moving it while up is hovering.
+    // Pointer 0 is the mouse: down/up press its left button (off the on-screen controls); moving it
+    // while up is hovering.
     void pointerDown(int pointerId, Vector2 position);
     void pointerMove(int pointerId, Vector2 position);
     void pointerUp(int pointerId, Vector2 position);

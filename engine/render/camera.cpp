@@ -67,6 +67,8 @@ Matrix4x4 Camera::worldToCameraMatrix() const {
     return Matrix4x4::rotate(Quaternion::inverse(t.rotation())) * Matrix4x4::translate(-t.position());
 }
 
+Matrix4x4 Camera::viewMatrix() const { return worldToCameraMatrix() * Matrix4x4::translate(-viewOffset); }
+
 Vector3 Camera::worldToViewportPoint(const Vector3& point) const {
     const Vector3 view = worldToCameraMatrix().multiplyPoint3x4(point);
     const Vector4 clip = projectionMatrix() * Vector4{view.x, view.y, view.z, 1};

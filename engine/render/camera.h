@@ -29,6 +29,9 @@ public:
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor{0.19f, 0.3f, 0.47f, 0};
     int cullingMask = -1;  // layers drawn, as bits
+    // Where drawing moves the eye from the transform, in world units (a shake of the view); the
+    // transform and every query (screen rays, viewport points) ignore it.
+    Vector3 viewOffset{0, 0, 0};
 
     // The first enabled camera on an active object tagged "MainCamera", in the order the tag look-up
     // gives (objects tagged first come first); null when there is none.
@@ -41,6 +44,8 @@ public:
     float aspect() const;
     Matrix4x4 projectionMatrix() const;
     Matrix4x4 worldToCameraMatrix() const;
+    // The world-to-camera matrix the view is drawn with: the eye moved by viewOffset.
+    Matrix4x4 viewMatrix() const;
 
     Vector3 worldToViewportPoint(const Vector3& world) const;
     Vector3 worldToScreenPoint(const Vector3& world) const;

@@ -42,6 +42,23 @@ std::vector<engine::Ref<engine::Collider>> overlapping(engine::PhysicsWorld& phy
 
 }  // namespace
 
+bool combat::hitFromInside(engine::PhysicsWorld& physics, const engine::Vector3& muzzle,
+                           const engine::Vector3& direction, int team, engine::RaycastHit& hit) {
+    for (engine::Collider* c : physics.overlapSphere(muzzle, 0)) {
+        engine::GameObject& go = c->gameObject();
+        if (!isOpponent(go, go.tag(), team)) continue;
+        hit = engine::RaycastHit{};
+        hit.point = muzzle;
+        hit.normal = -direction.normalized();
+        hit.collider = c;
+        hit.gameObject = &go;
+        hit.rigidbody = c->attachedRigidbody();
+        hit.transform = hit.rigidbody ? &hit.rigidbody->transform() : &c->transform();
+        return true;
+    }
+    return false;
+}
+
 void PrBullet::start() {
     if (UsePhysicsToTranslate && !isGrenade) {
         if (auto* body = getComponent<engine::Rigidbody>()) body->addForce(engine::Vector3::forward() * BulletSpeed * 10);
@@ -53,6 +70,7 @@ void PrBullet::update() {
     const float dt = deltaTime();
     engine::Transform& t = transform();
     engine::Vector3 position = t.position();
+    const engine::Vector3 launch = position;
     if (!UsePhysicsToTranslate) {
         if (BulletSpeed > 0.01f) BulletSpeed += BulletAccel * dt;
         fwd = t.rotation() * engine::Vector3::forward();
@@ -63,7 +81,17 @@ void PrBullet::update() {
     if (fwd != engine::Vector3::zero()) {
         engine::RaycastHit hit;
         if (!physics_.value) physics_.value = &world().service<engine::PhysicsWorld>();
-        if (physics_.value->raycast(position, fwd, hit, 2 * BulletSpeed) && !alreadyDestroyed) {
+        engine::PhysicsWorld& physics = *physics_.value;
+        bool struck;
+        if (fromMuzzle_) {
+            // Point-blank: the muzzle may be inside the target, or the first step may end inside it.
+            fromMuzzle_ = false;
+            struck = combat::hitFromInside(physics, launch, fwd, team, hit) ||
+                     physics.raycast(launch, fwd, hit, 3 * BulletSpeed);
+        } else {
+            struck = physics.raycast(position, fwd, hit, 2 * BulletSpeed);
+        }
+        if (struck && !alreadyDestroyed) {
             const std::string& tag = hit.gameObject->tag();
             if (tag != "Bullets" && tag != "MainCamera") {
                 DestroyBullet(hit.normal, hit.point, hit.transform, hit.gameObject, tag);
@@ -105,6 +133,7 @@ void PrBullet::InitializePooling() {
 
 void PrBullet::ResetPooling() {
     alreadyDestroyed = false;
+    fromMuzzle_ = true;
     UseDefaultImpactFX = true;
     if (!DetachOnDie.empty() && !isGrenade) {
         for (std::size_t i = 0; i < DetachOnDie.size(); ++i) {

@@ -16,7 +16,16 @@
 namespace engine {
 struct Collision;
 class PhysicsWorld;
+struct RaycastHit;
 }
+
+namespace combat {
+// A ray does not report the collider it starts in, so a shot fired from inside a target would
+// pass through it: true when `muzzle` lies inside the collider of an opponent of `team`, with
+// `hit` describing a hit on it at the muzzle, facing back against `direction`.
+bool hitFromInside(engine::PhysicsWorld& physics, const engine::Vector3& muzzle, const engine::Vector3& direction,
+                   int team, engine::RaycastHit& hit);
+}  // namespace combat
 
 // A projectile: a bullet, pellet or rocket fired by a weapon, or a thrown grenade. It flies, finds
 // what it hits with a short ray ahead (or physics contacts), applies the damage message sequence
@@ -73,4 +82,6 @@ private:
     void end();
     // The world's physics, looked up once; a copy looks it up again in its own world.
     engine::NotCopied<engine::PhysicsWorld*> physics_;
+    // The next frame is the first of a flight: its ray starts at the muzzle.
+    bool fromMuzzle_ = true;
 };

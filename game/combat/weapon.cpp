@@ -189,7 +189,9 @@ bool PrWeapon::fireLaser() {
     engine::Vector3 impactPoint;
     engine::Vector3 impactNormal;
     engine::RaycastHit hit;
-    if (!world().service<engine::PhysicsWorld>().raycast(origin, ShootFXPos->forward(), hit)) {
+    engine::PhysicsWorld& physics = world().service<engine::PhysicsWorld>();
+    const engine::Vector3 aim = ShootFXPos->forward();
+    if (!combat::hitFromInside(physics, origin, aim, team, hit) && !physics.raycast(origin, aim, hit)) {
         impactPoint = ShootTarget->position() + engine::Vector3(0, 1.2f, 0);
         impactNormal = ShootTarget->forward();
         if (beam) beam->SetPositions(origin, impactPoint);

@@ -293,7 +293,11 @@ void PrGameSetup::update() {
 
 bool PrGameSetup::inGame(int slot) const { return playersSettings->playersInGame.at(static_cast<std::size_t>(slot)); }
 
-bool PrGameSetup::isDead(int slot) const { return playersInventorys.at(static_cast<std::size_t>(slot))->isDead; }
+// A slot whose character was destroyed has no inventory left: it counts as dead.
+bool PrGameSetup::isDead(int slot) const {
+    const engine::Ref<PrTopDownCharInventory>& inventory = playersInventorys.at(static_cast<std::size_t>(slot));
+    return !inventory || inventory->isDead;
+}
 
 void PrGameSetup::reflect(engine::TypeBuilder<PrGameSetup>& t) {
     t.field("mode", &PrGameSetup::mode);

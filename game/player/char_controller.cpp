@@ -295,7 +295,8 @@ void PrTopDownCharController::HandleGroundedMovement(bool crouch, bool jump) {
 
 void PrTopDownCharController::HandleAirborneMovement() {
     const engine::Vector3 gravity = world().service<engine::PhysicsWorld>().gravity();
-    m_Rigidbody->addForce(gravity * m_GravityMultiplier - gravity);
+    // An acceleration, so that the extra pull does not depend on the body's mass.
+    m_Rigidbody->addForce(gravity * m_GravityMultiplier - gravity, engine::ForceMode::Acceleration);
     m_GroundCheckDistance = m_Rigidbody->velocity().y < 0 ? m_OrigGroundCheckDistance : 0.01f;
 }
 
@@ -337,8 +338,12 @@ void PrTopDownCharController::CanJump(int Value) { b_canJump = Value == 1; }
 // ---- helpers --------------------------------------------------------------------------------
 
 float PrTopDownCharController::cameraRigYaw() const {
-    const engine::Transform& camera = *m_Cam;
-    const engine::Transform* rig = camera.parent() ? camera.parent() : &camera;
+    const engine::Transform* camera = &*m_Cam;
+    // With the follow camera switched off for a shared one, the player sees the main camera.
+    if (!camera->gameObject().activeInHierarchy()) {
+        if (const engine::Camera* seen = engine::Camera::mainCamera(world())) camera = &seen->transform();
+    }
+    const engine::Transform* rig = camera->parent() ? camera->parent() : camera;
     return rig->eulerAngles().y;
 }
 

@@ -125,7 +125,8 @@ struct PrTopDownCharController : engine::Component {
     static void reflect(engine::TypeBuilder<PrTopDownCharController>& t);
 
 private:
-    // The view yaw: the camera rig's (the follow camera's parent), in degrees.
+    // The view yaw, in degrees: that of the rig of the camera the player sees (the follow camera's
+    // parent, or with the follow camera switched off the main camera's).
     float cameraRigYaw() const;
     // Turns towards `to` by the interpolation factor, keeping only the yaw.
     void turnTowards(const engine::Quaternion& to, float factor);

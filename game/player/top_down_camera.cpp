@@ -23,31 +23,32 @@ void PrTopDownCamera::start() { actualShakeTimer = shakeTimer; }
 
 void PrTopDownCamera::lateUpdate() {
     const float dt = deltaTime();
-    engine::Vector3 place = transform().position() - appliedShake_;
     if (TargetToFollow) {
-        place = engine::Vector3::lerp(place, TargetToFollow->position(), engine::mathf::clamp01(FollowSpeed * dt));
+        transform().setPosition(engine::Vector3::lerp(transform().position(), TargetToFollow->position(),
+                                                      engine::mathf::clamp01(FollowSpeed * dt)));
     }
-    stepShake(isShaking, shakeFactor, shakeTimer, shakeSmoothness, actualShakeTimer, dt);
-    stepShake(isExpShaking, shakeExpFactor, shakeExpTimer, shakeExpSmoothness, actualExpShakeTimer, dt);
-    if (!isShaking && !isExpShaking) randomShakePos = engine::Vector3::zero();
-    appliedShake_ = randomShakePos;
-    transform().setPosition(place + appliedShake_);
+    const engine::Vector3 offset =
+        shake_.step(shakeRandom_, kShakeMetres * movShaking, dt) +
+        explosionShake_.step(shakeRandom_, kShakeMetres * movShaking, dt);
+    if (offset == viewShake_) return;
+    viewShake_ = offset;
+    if (auto* camera = getComponentInChildren<engine::Camera>(true)) camera->viewOffset = offset;
 }
 
-void PrTopDownCamera::stepShake(bool& active, float factor, float duration, float smoothness, float& remaining,
-                                float dt) {
-    if (!active || dt <= 0) return;
+engine::Vector3 PrTopDownCamera::ViewShake::step(engine::Random& random, float strength, float dt) {
+    if (dt <= 0) return offset;
     remaining -= dt;
     if (remaining <= 0) {
         remaining = 0;
-        active = false;
-        return;
+        offset = engine::Vector3::zero();
+        return offset;
     }
     const float fade = duration > 0 ? remaining / duration : 0;
-    const engine::Vector3 aim = insideUnitSphere(world().random()) * (factor * kShakeMetres * movShaking * fade);
-    // A larger smoothness makes the rig chase each new random point more slowly (60 = frames per second).
+    const engine::Vector3 aim = insideUnitSphere(random) * (factor * strength * fade);
+    // A larger smoothness makes the view chase each new random point more slowly (60 = frames per second).
     const float follow = smoothness > 0 ? engine::mathf::clamp01(dt * 60.0f / smoothness) : 1.0f;
-    randomShakePos = engine::Vector3::lerp(randomShakePos, aim, follow);
+    offset = engine::Vector3::lerp(offset, aim, follow);
+    return offset;
 }
 
 void PrTopDownCamera::Shake(float factor, float duration) {
@@ -55,6 +56,7 @@ void PrTopDownCamera::Shake(float factor, float duration) {
     shakeTimer = duration;
     actualShakeTimer = duration;
     isShaking = true;
+    shake_.begin(factor, duration, shakeSmoothness);
 }
 
 void PrTopDownCamera::ExplosionShake(float factor, float duration) {
@@ -62,6 +64,7 @@ void PrTopDownCamera::ExplosionShake(float factor, float duration) {
     shakeExpTimer = duration;
     actualExpShakeTimer = duration;
     isExpShaking = true;
+    explosionShake_.begin(factor, duration, shakeExpSmoothness);
 }
 
 void PrTopDownCamera::reflect(engine::TypeBuilder<PrTopDownCamera>& t) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/core/random.h"
 #include "engine/core/ref.h"
 #include "engine/core/reflect.h"
 #include "engine/core/transform.h"
@@ -37,11 +38,11 @@ struct PrTopDownCamera : engine::Component {
     engine::Vector3 randomShakePos{0, 0, 0};
     bool showBlood = true;
 
-    // Metres of rig displacement per unit of shake factor, at the start of a shake.
+    // Metres of view displacement per unit of shake factor, at the start of a shake.
     static constexpr float kShakeMetres = 0.1f;
 
     void start() override;
-    // After all movement: follow the target, then add the shake on top.
+    // After all movement: follow the target, and show the shake on the view.
     void lateUpdate() override;
     void Shake(float factor, float duration);
     void ExplosionShake(float factor, float duration);
@@ -49,11 +50,25 @@ struct PrTopDownCamera : engine::Component {
     static void reflect(engine::TypeBuilder<PrTopDownCamera>& t);
 
 private:
-    // One shake's contribution this frame: its timer runs down and its strength fades with it.
-    void stepShake(bool& active, float factor, float duration, float smoothness, float& remaining, float dt);
+    // A shake as the player sees it: the rig and its fields stay as requested, only the camera's
+    // drawn view moves, by random numbers of its own so that shaking changes nothing in the game.
+    struct ViewShake {
+        float factor = 0;
+        float duration = 0;
+        float smoothness = 0;
+        float remaining = 0;
+        engine::Vector3 offset{0, 0, 0};
 
-    // The shake offset currently added to the rig, so that following works on the unshaken place.
-    engine::Vector3 appliedShake_{0, 0, 0};
+        void begin(float f, float d, float s) { *this = {f, d, s, d, offset}; }
+        // Its offset after `dt`: chasing a random point that shrinks as its time runs out.
+        engine::Vector3 step(engine::Random& random, float strength, float dt);
+    };
+
+    ViewShake shake_;
+    ViewShake explosionShake_;
+    // The offset last given to the camera's view.
+    engine::Vector3 viewShake_{0, 0, 0};
+    engine::Random shakeRandom_;
 };
 
 // The shared camera of multi-player play without split screen: it follows a point at the centre

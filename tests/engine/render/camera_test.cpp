@@ -96,6 +96,23 @@ TEST_F(CameraTest, WorldToScreenAndBackReturnsThePoint) {
     }
 }
 
+TEST_F(CameraTest, TheViewOffsetMovesTheDrawnEyeOnly) {
+    Camera& cam = makeCamera("Cam", {3, 10, -6}, {55, 30, 0}, {0, 0, 1, 1});
+    const Vector3 point{1, 0, 4};
+    const Vector3 screen = cam.worldToScreenPoint(point);
+    const Matrix4x4 unshaken = cam.viewMatrix();
+    expectNear(unshaken.multiplyPoint3x4(point), cam.worldToCameraMatrix().multiplyPoint3x4(point), 1e-5f, "no offset");
+
+    cam.viewOffset = {0.2f, -0.1f, 0.3f};
+    // Drawn from the moved eye, the point sits where the unmoved eye sees the point moved back.
+    expectNear(cam.viewMatrix().multiplyPoint3x4(point), unshaken.multiplyPoint3x4(point - cam.viewOffset), 1e-5f,
+               "drawn");
+    expectNear(cam.viewMatrix().multiplyPoint3x4(cam.transform().position() + cam.viewOffset), Vector3::zero(), 1e-5f,
+               "eye");
+    expectNear(cam.worldToScreenPoint(point), screen, 1e-4f, "queries");
+    EXPECT_EQ(cam.transform().position(), (Vector3{3, 10, -6}));
+}
+
 TEST_F(CameraTest, ViewportPointAtDepthLiesOnThePlaneAtThatDepth) {
     Camera& cam = makeCamera("Cam", {0, 15, -10}, {55, 0, 0}, {0, 0, 1, 1});
     const Vector3 forward = cam.transform().forward();

@@ -276,6 +276,38 @@ TEST_F(BulletTest, ReusedShotClearsItsTrailAndGetsItsDetachedChildrenBack) {
     EXPECT_TRUE(trail->points().empty());
 }
 
+TEST_F(BulletTest, PointBlankShotsHitTheTargetTheyStartInOrNextTo) {
+    // A 1 m target at z = 3 (2.5 to 3.5) and a destroyable behind it at z = 6; the shot flies 1 m a frame.
+    struct Case {
+        const char* what;
+        float start;
+        int targetTeam;
+        Messages atTarget;
+        Messages behind;
+    };
+    const Messages character{"PlayerTeam", "BulletPos", "ApplyTempMod", "ApplyDamage"};
+    const Messages destroyable{"BulletPos", "ApplyTempMod", "ApplyDamage"};
+    const Case cases[] = {
+        {"muzzle inside the target", 3.0f, 1, character, {}},
+        {"first step ends inside the target", 2.3f, 1, character, {}},
+        {"muzzle inside one of its own team", 3.0f, 0, {}, destroyable},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        journal().clear();
+        const float x = 10.0f * n++;
+        const std::string name = "Target" + std::to_string(n);
+        const std::string behindName = "Behind" + std::to_string(n);
+        target(name, "Enemy", {x, 0, 3}, c.targetTeam);
+        target(behindName, "Destroyable", {x, 0, 6}, 1);
+        bullet({x, 0, c.start}, 0);
+        world.run(5, kDt);
+        EXPECT_EQ(received(name), c.atTarget);
+        EXPECT_EQ(received(behindName), c.behind);
+    }
+}
+
 TEST_F(BulletTest, ExplosionShakesTheFollowCamera) {
     engine::GameObject& rig = world.createObject("PlayerCamera");
     auto* cam = rig.addComponent<PrTopDownCamera>();

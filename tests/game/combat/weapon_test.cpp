@@ -520,6 +520,26 @@ TEST_F(LaserWeaponTest, HitsApplyTheSequenceToOpponentsOnly) {
     }
 }
 
+TEST_F(LaserWeaponTest, AShotFromInsideATargetHitsIt) {
+    // The muzzle (0, 1, 0.5) inside an enemy, a destroyable further along the aim line.
+    for (const bool laserShot : {false, true}) {
+        SCOPED_TRACE(laserShot ? "laser" : "projectile");
+        journal().clear();
+        const std::function<void(PrWeapon&)> projectile = [&](PrWeapon& wp) { wp.BulletPrefab = &bulletPrefab(); };
+        PrWeapon& w = laserShot ? laser() : weapon(projectile);
+        engine::GameObject& foe = target("Foe", "Enemy", {0, 1, 0.5f}, 1);
+        engine::GameObject& behind = target("Behind", "Destroyable", {0, 1, 5}, 1);
+        w.Shoot();
+        world.run(3, kDt);
+        EXPECT_EQ(received("Foe"), (Messages{"PlayerTeam", "BulletPos", "ApplyTempMod", "ApplyDamage"}));
+        EXPECT_TRUE(received("Behind").empty());
+        world.destroyImmediate(foe);
+        world.destroyImmediate(behind);
+        world.destroyImmediate(*w.Player);
+        if (w.BulletsParent) world.destroyImmediate(*w.BulletsParent);
+    }
+}
+
 TEST_F(WeaponTest, MeleeSweepHitsARunOfEverCloserOpponents) {
     PrWeapon& w = weapon([](PrWeapon& wp) {
         wp.Type = WT::Melee;

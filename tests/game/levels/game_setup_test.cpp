@@ -241,6 +241,46 @@ TEST_F(GameSetup, TheCameraListSkipsTheDeadButNeverEmpties) {
     EXPECT_EQ(setup->playersForCamera.size(), 2u) << "kept as it was";
 }
 
+TEST_F(GameSetup, ASlotWhoseCharacterWasDestroyedCountsAsDead) {
+    struct Case {
+        const char* mode;
+        const char* button;  // pressed once the character is gone
+        int slot;
+        bool respawned;
+    };
+    const Case cases[] = {
+        {"Coop", nullptr, 1, false},
+        {"SinglePlayer", "Player1Start", 0, false},
+        {"DeathMatch", "Player2Start", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        inGame({true, true, true, false});
+        start({.mode = c.mode, .playerCount = 3});
+        setup->DestroyPlayer(c.slot);
+        world.tick(kDt);
+        ASSERT_FALSE(setup->playersInventorys[c.slot]);
+        if (c.button) input.tap(c.button);
+        for (int frame = 0; frame < 5; ++frame) world.tick(kDt);
+        setup->PlayerSpawned();
+
+        // The placeholder character and rig log errors of their own; none may come from the setup.
+        for (const engine::LogEntry& e : world.log().entries()) {
+            EXPECT_FALSE(e.level == engine::LogLevel::Error && e.text.find("PrGameSetup") != std::string::npos) << e.text;
+        }
+        EXPECT_EQ(character(c.slot) != nullptr, c.respawned);
+        std::vector<engine::GameObject*> framed;
+        for (const auto& p : setup->playersForCamera) framed.push_back(p.get());
+        std::vector<engine::GameObject*> living;
+        for (int slot = 0; slot < 3; ++slot) {
+            if (setup->playersInventorys[slot]) living.push_back(&inventory(slot).gameObject());
+        }
+        EXPECT_EQ(framed, living);
+        EXPECT_EQ(framed.size(), c.respawned ? 3u : 2u);
+        unload();
+    }
+}
+
 TEST_F(GameSetup, TheCameraCentreAveragesOverThePlayerCount) {
     inGame({true, false, true, false});
     start({.mode = "SinglePlayer", .playerCount = 4});

@@ -10,6 +10,9 @@ protected:
     void SetUp() override {
         engine::GameObject& rig = world.createObject("PlayerCamera");
         camera = rig.addComponent<PrTopDownCamera>();
+        engine::GameObject& eye = world.createObject("Camera");
+        eye.transform().setParent(&rig.transform(), false);
+        view = eye.addComponent<engine::Camera>();
         target = &world.createObject("Target").transform();
         camera->TargetToFollow = target;
         world.tick(kDt);
@@ -17,6 +20,7 @@ protected:
     engine::Vector3 rigPosition() const { return camera->transform().position(); }
 
     PrTopDownCamera* camera = nullptr;
+    engine::Camera* view = nullptr;
     engine::Transform* target = nullptr;
 };
 
@@ -46,47 +50,48 @@ TEST_F(FollowCamera, WithoutATargetTheRigStays) {
     EXPECT_EQ(rigPosition(), (engine::Vector3{3, 4, 5}));
 }
 
-TEST_F(FollowCamera, AShakeRecordsItsRequestShakesTheRigAndFadesOut) {
-    camera->FollowSpeed = 100;  // the rig sits on the target, so any offset is the shake
-    target->setPosition({2, 0, 2});
-    world.tick(kDt);
-    camera->Shake(4, 0.5f);
-    EXPECT_TRUE(camera->isShaking);
-    EXPECT_EQ(camera->shakeFactor, 4);
-    EXPECT_EQ(camera->shakeTimer, 0.5f);
-    EXPECT_EQ(camera->actualShakeTimer, 0.5f);
-
-    const float amplitude = 4 * PrTopDownCamera::kShakeMetres;
-    float early = 0;  // the first third of the shake
-    float late = 0;   // the last third
-    for (int frame = 0; frame < 24; ++frame) {
+TEST_F(FollowCamera, AShakeIsRecordedAndShownOnTheViewWhileTheRigFollows) {
+    constexpr int kFrames = 25;  // the shake's length
+    const float duration = kFrames * kDt;
+    camera->FollowSpeed = 100;  // the rig sits on the target
+    for (const bool explosion : {false, true}) {
+        SCOPED_TRACE(explosion ? "explosion" : "shake");
+        target->setPosition({2, 0, 2});
         world.tick(kDt);
-        const float offset = (rigPosition() - target->position()).magnitude();
-        EXPECT_LE(offset, amplitude + 1e-5f);
-        EXPECT_NEAR(offset, camera->randomShakePos.magnitude(), 1e-5f);
-        if (frame < 8) early += offset;
-        if (frame >= 16) late += offset;
+        if (explosion) camera->ExplosionShake(4, duration);
+        else camera->Shake(4, duration);
+
+        const float amplitude = 4 * PrTopDownCamera::kShakeMetres;
+        float early = 0;  // the first third of the shake
+        float late = 0;   // the last third
+        for (int frame = 0; frame < kFrames - 1; ++frame) {
+            target->setPosition({2.0f + frame, 0, 2});
+            world.tick(kDt);
+            EXPECT_EQ(rigPosition(), target->position());
+            const float offset = view->viewOffset.magnitude();
+            EXPECT_LE(offset, amplitude + 1e-5f);
+            if (frame < kFrames / 3) early += offset;
+            if (frame >= 2 * kFrames / 3) late += offset;
+        }
+        EXPECT_GT(early, 0);
+        EXPECT_LT(late, early);
+        run(2);
+        EXPECT_EQ(view->viewOffset, engine::Vector3::zero());
+        // The rig keeps the request as it was made.
+        EXPECT_TRUE(explosion ? camera->isExpShaking : camera->isShaking);
+        EXPECT_EQ(explosion ? camera->shakeExpFactor : camera->shakeFactor, 4);
+        EXPECT_EQ(explosion ? camera->actualExpShakeTimer : camera->actualShakeTimer, duration);
+        EXPECT_EQ(camera->randomShakePos, engine::Vector3::zero());
     }
-    EXPECT_GT(early, 0);
-    EXPECT_LT(late, early);
-    run(2);
-    EXPECT_FALSE(camera->isShaking);
-    EXPECT_EQ(camera->randomShakePos, engine::Vector3::zero());
-    EXPECT_EQ(rigPosition(), target->position());
 }
 
-TEST_F(FollowCamera, AnExplosionShakeRunsOnItsOwnTimer) {
-    camera->FollowSpeed = 100;
-    camera->ExplosionShake(5, 0.1f);
-    EXPECT_TRUE(camera->isExpShaking);
-    EXPECT_EQ(camera->shakeExpFactor, 5);
-    EXPECT_EQ(camera->actualExpShakeTimer, 0.1f);
-    EXPECT_FALSE(camera->isShaking);
-    world.tick(kDt);
-    EXPECT_GT(camera->randomShakePos.magnitude(), 0);
-    run(5);
-    EXPECT_FALSE(camera->isExpShaking);
-    EXPECT_EQ(rigPosition(), target->position());
+TEST_F(FollowCamera, ShakingTakesNoneOfTheWorldsRandomNumbers) {
+    engine::Random untouched = world.random();
+    camera->Shake(3, 0.5f);
+    camera->ExplosionShake(5, 1);
+    run(30);
+    ASSERT_NE(view->viewOffset, engine::Vector3::zero());
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(world.random().range(0, 1 << 30), untouched.range(0, 1 << 30));
 }
 
 // The shared camera: a rig with its camera child looking down, over a floor.

@@ -99,6 +99,30 @@ TEST_F(Controller, TheFollowCameraIsFoundWhileItsRigIsSwitchedOff) {
     EXPECT_EQ(other->m_Cam->gameObject().name(), "Camera");
 }
 
+TEST(ControllerMovement, TheStickSteersByTheCameraThePlayerSees) {
+    // A shared rig turned 45 degrees; with the follow camera switched off it is the one on screen.
+    struct Case {
+        bool followCameraOn;
+        float heading;  // of stick-up on the ground
+    };
+    for (const Case c : {Case{true, 0}, Case{false, 45}}) {
+        SCOPED_TRACE(c.followCameraOn ? "follow camera" : "shared camera");
+        PlayerSandbox s;
+        s.floor();
+        s.world.instantiate(s.content->loadTemplate("cameras/multiplayer_cam"), {20, 0, 20},
+                            engine::Quaternion::euler(0, 45, 0));
+        s.spawnPlayer();
+        s.controller->CamScript->gameObject().setActive(c.followCameraOn);
+        s.world.tick(kDt);
+        s.holdStick({0, 300});
+        s.run(60);
+        const engine::Vector3 p = s.soldier().position();
+        EXPECT_GT(p.magnitude(), 1.0f);
+        EXPECT_NEAR(std::atan2(p.x, p.z) * engine::mathf::Rad2Deg, c.heading, 2.0f);
+        EXPECT_NEAR(engine::mathf::deltaAngle(s.yaw(), c.heading), 0, 2.0f);
+    }
+}
+
 TEST(ControllerMovement, AnyStickDeflectionMovesAtFullSpeedInItsDirection) {
     const Outcome reference = holdFor({300, 0}, 50);
     EXPECT_GT(reference.position.x, 1.0f);
@@ -261,6 +285,23 @@ TEST_F(Controller, ALowCeilingKeepsTheCapsuleCrouchedUntilTheSpaceIsFree) {
     EXPECT_FALSE(controller->m_Crouching);
     EXPECT_FLOAT_EQ(capsule.height(), 1.8f);
     EXPECT_FLOAT_EQ(capsule.center().y, 0.9f);
+}
+
+TEST(ControllerMovement, AirborneTheCharacterFallsAtItsGravityMultiple) {
+    // Gravity times the multiplier, whatever the body's mass.
+    const float g = 9.81f;
+    for (float multiplier : {1.0f, 2.0f, 3.0f}) {
+        SCOPED_TRACE(testing::Message() << "multiplier " << multiplier);
+        PlayerSandbox s;
+        s.spawnPlayer({0, 100, 0});
+        s.controller->m_GravityMultiplier = multiplier;
+        s.run(2);
+        ASSERT_FALSE(s.controller->m_IsGrounded);
+        const float before = s.controller->m_Rigidbody->velocity().y;
+        s.run(25);
+        const float fall = before - s.controller->m_Rigidbody->velocity().y;
+        EXPECT_NEAR(fall / (25 * kDt), multiplier * g, 0.05f * g);
+    }
 }
 
 TEST_F(Controller, StandingUnderALowCeilingMarksTheCharacterCrouched) {
