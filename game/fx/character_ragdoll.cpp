@@ -88,15 +88,16 @@ void PrCharacterRagdoll::DeactivateRagdoll() {
 void PrCharacterRagdoll::SetForceToRagdoll(const engine::Vector3& position, const engine::Vector3& force,
                                            engine::Transform* target) {
     if (!active) ActivateRagdoll();
-    engine::GameObject* bone = target ? &target->gameObject() : nearestBone(position);
-    if (bone) {
-        if (auto* body = bone->getComponent<engine::Rigidbody>())
-            body->addForceAtPosition(force, position, engine::ForceMode::Impulse);
+    // A target that is no bone (an effects anchor without a body) leaves the push to the nearest bone.
+    engine::Rigidbody* body = target ? target->gameObject().getComponent<engine::Rigidbody>() : nullptr;
+    if (!body) {
+        if (engine::GameObject* bone = nearestBone(position)) body = bone->getComponent<engine::Rigidbody>();
     }
+    if (body) body->addForceAtPosition(force, position, engine::ForceMode::Impulse);
     if (engine::Transform* weapon = weaponObject.get()) {
         engine::GameObject& go = weapon->gameObject();
-        if (auto* body = go.getComponent<engine::Rigidbody>())
-            body->addForceAtPosition(force * kWeaponForceShare, position, engine::ForceMode::Impulse);
+        if (auto* weaponBody = go.getComponent<engine::Rigidbody>())
+            weaponBody->addForceAtPosition(force * kWeaponForceShare, position, engine::ForceMode::Impulse);
         if (!go.getComponent<PrDestroyTimer>()) go.addComponent<PrDestroyTimer>();
     }
 }
