@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,6 +113,7 @@ private:
     bool live_ = false;        // onEnable ran and onDisable has not yet
     bool started_ = false;
     bool startQueued_ = false;
+    std::int64_t startFrame_ = 0;  // the frame in which it was queued for its start
     bool destroyQueued_ = false;
     std::array<int, kFrameHookCount> hookSlots_{-1, -1, -1};
 };

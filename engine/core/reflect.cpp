@@ -64,7 +64,13 @@ const TypeInfo* TypeRegistry::find(std::string_view name) const {
     return it == byName_.end() ? nullptr : it->second;
 }
 
+void TypeRegistry::requireFree(const std::string& name) const {
+    // Content, scripts and messages find a type by its name: a second one would silently stand in for the first.
+    if (byName_.contains(name)) throw std::logic_error("Type name '" + name + "' is registered twice");
+}
+
 void TypeRegistry::add(TypeInfo* info) {
+    requireFree(info->name);
     byName_[info->name] = info;
     ordered_.push_back(info);
 }

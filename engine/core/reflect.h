@@ -213,6 +213,8 @@ public:
 
     const TypeInfo* find(std::string_view name) const;
     const std::vector<const TypeInfo*>& all() const { return ordered_; }
+    // Throws std::logic_error when a type is already registered under `name`.
+    void requireFree(const std::string& name) const;
     void add(TypeInfo* info);
 
 private:
@@ -382,9 +384,11 @@ concept HasReflect = requires(TypeBuilder<T>& b) { T::reflect(b); };
 template <class T>
 void registerType(std::string_view name) {
     if (typeSlot<T>()) return;
+    std::string typeName = name.empty() ? shortTypeName(typeid(T)) : std::string(name);
+    TypeRegistry::instance().requireFree(typeName);
     auto* info = new TypeInfo;
     typeSlot<T>() = info;
-    info->name = name.empty() ? shortTypeName(typeid(T)) : std::string(name);
+    info->name = std::move(typeName);
     info->cppType = typeid(T);
     info->isComponent = std::is_base_of_v<Component, T>;
     info->isAsset = std::is_base_of_v<Asset, T>;

@@ -141,7 +141,7 @@ void World::tick(float dt) {
     for (auto& s : services_) s->endFrame();
 
     compactHookLists();
-    std::erase_if(pendingStarts_, [](Component* c) { return c->isDestroyed(); });
+    std::erase_if(pendingStarts_, [](Component* c) { return c->isDestroyed() || !c->startQueued_; });
     std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) { return r->done; });
     graveyard_.clear();
 }
@@ -177,6 +177,7 @@ void World::bringUp(Component& c) {
             addToHooks(c);
         } else if (!c.startQueued_ && (c.type_->hooks & (HookStart | HookUpdate | HookLateUpdate | HookFixedUpdate))) {
             c.startQueued_ = true;
+            c.startFrame_ = time_.frameCount;
             pendingStarts_.push_back(&c);
         } else if (!c.startQueued_) {
             c.started_ = true;  // nothing to start and no per-frame hook
@@ -187,6 +188,7 @@ void World::bringUp(Component& c) {
 void World::bringDown(Component& c) {
     if (!c.live_) return;
     c.live_ = false;
+    c.startQueued_ = false;  // made live again, it waits for the frame after that
     removeFromHooks(c);
     if (c.type_->has(HookOnDisable)) guarded(c, "OnDisable", [&] { c.onDisable(); });
 }
@@ -225,8 +227,14 @@ void World::runStarts() {
     std::vector<Component*> batch;
     batch.swap(pendingStarts_);
     for (Component* c : batch) {
+        if (c->isDestroyed() || !c->startQueued_ || c->started_) continue;
+        // Whatever a fixed step, a physics callback or a start made live in this frame waits for the next.
+        if (c->startFrame_ >= time_.frameCount) {
+            pendingStarts_.push_back(c);
+            continue;
+        }
         c->startQueued_ = false;
-        if (c->isDestroyed() || c->started_ || !c->live_) continue;
+        if (!c->live_) continue;
         c->started_ = true;
         if (c->type_->has(HookStart)) guarded(*c, "Start", [&] { c->start(); });
         if (c->live_ && !c->isDestroyed()) addToHooks(*c);
@@ -887,20 +895,38 @@ int World::sceneIndexOf(std::string_view name) const {
 }
 
 Scene& World::addScene(SceneContent content, int buildIndex) {
+    Scene& s = openScene(content.name, buildIndex);
+    fillScene(s, std::move(content));
+    return s;
+}
+
+Scene& World::openScene(const std::string& name, int buildIndex) {
     auto scene = std::make_unique<Scene>();
-    scene->name_ = content.name;
+    scene->name_ = name;
     scene->buildIndex_ = buildIndex;
     scene->handle_ = nextSceneHandle_++;
     Scene& s = *scene;
     scenes_.push_back(std::move(scene));
     activeScene_ = s.handle_;
+    return s;
+}
+
+void World::fillScene(Scene& s, SceneContent content) {
     for (auto& o : content.objects) adoptObject(std::move(o));
-    for (GameObject* r : content.roots) addRoot(*r, s.handle_);
+    // The file's objects come first; objects made while the last scene unloaded follow them.
+    for (std::size_t i = 0; i < content.roots.size(); ++i) addRoot(*content.roots[i], s.handle_, static_cast<int>(i));
     for (GameObject* r : content.roots) {
         if (!r->isDestroyed()) activateTree(*r);
     }
     for (auto& svc : services_) svc->sceneLoaded(s);
-    return s;
+}
+
+void World::switchScene(SceneContent content, int buildIndex) {
+    // The new scene is the active one before the others unload, so that what their destroy
+    // callbacks create belongs to it.
+    Scene& next = openScene(content.name, buildIndex);
+    unloadAllBut(next);
+    fillScene(next, std::move(content));
 }
 
 bool World::buildScene(int buildIndex, SceneContent& out) {
@@ -922,11 +948,11 @@ bool World::buildScene(int buildIndex, SceneContent& out) {
     }
 }
 
-void World::unloadNonPersistent() {
+void World::unloadAllBut(const Scene& next) {
     ensurePersistentScene();
     std::vector<Scene*> doomed;
     for (const auto& s : scenes_) {
-        if (s->handle_ != persistentScene_) doomed.push_back(s.get());
+        if (s->handle_ != persistentScene_ && s.get() != &next) doomed.push_back(s.get());
     }
     for (Scene* s : doomed) {
         const std::vector<GameObject*> roots = s->roots_;
@@ -995,10 +1021,7 @@ void World::processSceneSwitch() {
     std::unique_ptr<PendingLoad> load = std::move(pendingLoad_);
     SceneContent content;
     const bool ok = buildScene(load->buildIndex, content);
-    if (ok) {
-        unloadNonPersistent();
-        addScene(std::move(content), load->buildIndex);
-    }
+    if (ok) switchScene(std::move(content), load->buildIndex);
     if (load->operation) {
         load->operation->failed_ = !ok;
         load->operation->done_ = true;
@@ -1008,8 +1031,7 @@ void World::processSceneSwitch() {
 bool World::loadSceneNow(int buildIndex) {
     SceneContent content;
     if (!buildScene(buildIndex, content)) return false;
-    unloadNonPersistent();
-    addScene(std::move(content), buildIndex);
+    switchScene(std::move(content), buildIndex);
     return true;
 }
 

@@ -221,7 +221,10 @@ private:
     void destroyComponentNow(Component& c);
     void processSceneSwitch();
     bool buildScene(int buildIndex, SceneContent& out);
-    void unloadNonPersistent();
+    Scene& openScene(const std::string& name, int buildIndex);
+    void fillScene(Scene& s, SceneContent content);
+    void switchScene(SceneContent content, int buildIndex);
+    void unloadAllBut(const Scene& next);
     void deliverExternalMessages();
     void compactHookLists();
     template <class Targets> int dispatch(const Targets& objects, Name message, const Value& arg, SendOptions opts);

@@ -369,6 +369,7 @@ struct PhysicsOps {
             pullBody(bodyIndex);
         }
         // Placement in the broadphase and (for meshes) the shape depend on the body.
+        removeFromWorld(e);
         e.shapeDirty = true;
         queueCollider(colliderIndex);
     }
@@ -386,6 +387,9 @@ struct PhysicsOps {
         std::erase_if(m.contactPairs, involves);
     }
 
+    // Built as a trigger and still one.
+    static bool staysTrigger(const ColliderEntry& e) { return e.trigger && e.collider->isTrigger() && !e.controller; }
+
     bool onMovingBody(const ColliderEntry& e) const {
         return e.body >= 0 && !at(m.bodies, e.body).body->isKinematic();
     }
@@ -393,10 +397,19 @@ struct PhysicsOps {
     void processCollider(int index) {
         ColliderEntry& e = at(m.colliders, index);
         e.queued = false;
+        // The old shape outlives the swap: the collision object may still point at it.
+        std::unique_ptr<btCollisionShape> oldShape;
+        std::unique_ptr<btTriangleMesh> oldTriangles;
         if (e.shapeDirty) {
-            if (e.body >= 0) pullBody(e.body);
-            removeFromWorld(e);
+            // A trigger is no part of its body's shape and meets nothing in the broadphase, so it
+            // changes shape in place; a solid collider rebuilds its body and re-enters the world.
+            if (!staysTrigger(e)) {
+                if (e.body >= 0) pullBody(e.body);
+                removeFromWorld(e);
+            }
             e.trigger = e.collider->isTrigger() && !e.controller;
+            oldShape = std::move(e.shape);
+            oldTriangles = std::move(e.triangles);
             e.shapeValid = buildShape(e, onMovingBody(e), log());
             e.shapeDirty = false;
             if (e.shape) e.object.setCollisionShape(e.shape.get());
@@ -1137,7 +1150,7 @@ void PhysicsWorld::colliderChanged(Collider& c) {
     PhysicsOps ops{*this, *impl_};
     ColliderEntry& e = at(impl_->colliders, c.slot_.index);
     e.shapeDirty = true;
-    if (e.body >= 0) ops.pullBody(e.body);
+    if (e.body >= 0 && !PhysicsOps::staysTrigger(e)) ops.pullBody(e.body);
     ops.queueCollider(c.slot_.index);
 }
 

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <typeindex>
 
 namespace engine {
 namespace {
@@ -49,6 +52,15 @@ struct LevelSetup : Component {
         t.field("camera", &LevelSetup::camera);
     }
 };
+
+// Two classes of one short name, and one that claims a name already taken.
+namespace first {
+struct Twin : Component {};
+}  // namespace first
+namespace second {
+struct Twin : Component {};
+}  // namespace second
+struct Impostor : Component {};
 
 class ContentTest : public ::testing::Test {
 protected:
@@ -115,6 +127,32 @@ TEST_F(ContentTest, ComponentsAndFieldsAreReachableByTheirRegisteredNames) {
     EXPECT_EQ(reflectedField<bool>(*setup, "fast"), nullptr);  // no such field
     EXPECT_EQ(reflectedReference(*setup, "camera"), &g.transform());
     EXPECT_EQ(reflectedReference(*setup, "speed"), nullptr);
+}
+
+TEST_F(ContentTest, ATypeNameIsRegisteredOnceAndASecondClaimIsAnError) {
+    struct Case {
+        const char* name;
+        std::function<void()> claim;
+        std::type_index owner;
+    };
+    registerType<first::Twin>();
+    const Case cases[] = {
+        {"TestSetup", [] { registerType<Impostor>("TestSetup"); }, typeid(LevelSetup)},
+        {"Twin", [] { registerType<second::Twin>(); }, typeid(first::Twin)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.claim();
+            ADD_FAILURE() << "no error";
+        } catch (const std::logic_error& e) {
+            EXPECT_EQ(std::string(e.what()), "Type name '" + std::string(c.name) + "' is registered twice");
+        }
+        ASSERT_NE(TypeRegistry::instance().find(c.name), nullptr);
+        EXPECT_EQ(TypeRegistry::instance().find(c.name)->cppType, c.owner);
+    }
+    // The same class again is no second claim.
+    EXPECT_NO_THROW(registerType<LevelSetup>("TestSetup"));
 }
 
 TEST_F(ContentTest, BadFilesFailWithTheFileAndPlaceAndLeaveNothingBehind) {

@@ -2,6 +2,9 @@
 
 #include "engine/core/world.h"
 
+#include <functional>
+#include <utility>
+
 namespace engine {
 namespace {
 
@@ -41,6 +44,23 @@ struct Holder : Component {
     }
 };
 
+// Runs an action in its first fixed step.
+struct FixedStepAction : Component {
+    std::function<void()> act;
+    void fixedUpdate() override {
+        if (act) std::exchange(act, nullptr)();
+    }
+};
+
+// Runs an action in the next physics step, where trigger and collision callbacks arrive.
+struct PhysicsStepAction : WorldService {
+    using WorldService::WorldService;
+    std::function<void()> act;
+    void physicsStep(float) override {
+        if (act) std::exchange(act, nullptr)();
+    }
+};
+
 class Lifecycle : public ::testing::Test {
 protected:
     void SetUp() override { calls.clear(); }
@@ -63,6 +83,50 @@ TEST_F(Lifecycle, ObjectCreatedDuringAFrameStartsInTheNextOne) {
     calls.clear();
     world.tick(0.02f);
     EXPECT_EQ(calls, (std::vector<std::string>{"late.start", "late.update", "late.lateUpdate"}));
+}
+
+TEST_F(Lifecycle, ObjectsMadeLiveInAFixedOrPhysicsStepStartInTheNextFrame) {
+    enum class Made { Created, Activated, Enabled };
+    struct Case {
+        const char* what;
+        Made made;
+        bool inPhysicsStep;
+    };
+    const Case cases[] = {
+        {"created in a fixed step", Made::Created, false},
+        {"created in a physics step", Made::Created, true},
+        {"activated in a fixed step", Made::Activated, false},
+        {"enabled in a physics step", Made::Enabled, true},
+    };
+    auto addRecorder = [](GameObject& g) -> Recorder& {
+        auto* r = g.addComponent<Recorder>();
+        r->label = "x";
+        return *r;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        GameObject* x = nullptr;
+        if (c.made != Made::Created) x = &w.createObject("x");
+        if (c.made == Made::Activated) x->setActive(false);
+        if (x) addRecorder(*x).setEnabled(c.made != Made::Enabled);
+        std::function<void()> act = [&] {
+            if (c.made == Made::Created) addRecorder(w.createObject("x"));
+            if (c.made == Made::Activated) x->setActive(true);
+            if (c.made == Made::Enabled) x->getComponent<Recorder>()->setEnabled(true);
+        };
+        auto* actor = w.createObject("actor").addComponent<FixedStepAction>();
+        w.tick(0.02f);  // the actor starts and takes part in fixed steps from now on
+        if (c.inPhysicsStep) w.service<PhysicsStepAction>().act = act;
+        else actor->act = act;
+        calls.clear();
+        w.tick(0.02f);
+        std::erase_if(calls, [](const std::string& call) { return call != "x.start" && call != "x.update"; });
+        EXPECT_EQ(calls, std::vector<std::string>{});
+        calls.clear();
+        w.tick(0.02f);
+        EXPECT_EQ(calls, (std::vector<std::string>{"x.start", "x.update", "x.lateUpdate"}));
+    }
 }
 
 TEST_F(Lifecycle, InactiveObjectsWaitForActivationAndDisabledComponentsGetNoFrames) {

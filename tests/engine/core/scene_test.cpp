@@ -2,6 +2,8 @@
 
 #include "engine/core/world.h"
 
+#include <functional>
+
 namespace engine {
 namespace {
 
@@ -17,6 +19,17 @@ struct Loader : Component {
         }
         seen.push_back("done in " + world().activeScene().name());
     }
+};
+
+// Counts its frames.
+struct FrameCounter : Component {
+    int frames = 0;
+    void update() override { ++frames; }
+};
+
+// Leaves an object behind when it goes, as effects spawned on death do.
+struct LeavesAnObject : Component {
+    void onDestroy() override { world().createObject("Leftover").addComponent<FrameCounter>(); }
 };
 
 class Scenes : public ::testing::Test {
@@ -70,6 +83,40 @@ TEST_F(Scenes, AFailedLoadKeepsTheCurrentSceneAndSaysWhy) {
     EXPECT_TRUE(world.log().contains("bad file"));
     EXPECT_FALSE(world.loadScene("Nowhere"));
     EXPECT_FALSE(world.loadScene(7));
+}
+
+TEST_F(Scenes, WhatAnUnloadingSceneCreatesBelongsToTheSceneThatLoads) {
+    struct Case {
+        const char* what;
+        std::function<void(World&)> load;
+    };
+    const Case cases[] = {
+        {"at once", [](World& w) { w.loadSceneNow("my001"); }},
+        {"at the end of a frame",
+         [](World& w) {
+             w.loadScene("my001");
+             w.tick(0.02f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(world.loadSceneNow("Start"));
+        world.find("StartRoot")->addComponent<LeavesAnObject>();
+        c.load(world);
+        ASSERT_EQ(world.activeScene().name(), "my001");
+        GameObject* leftover = world.find("Leftover");
+        ASSERT_NE(leftover, nullptr);
+        EXPECT_EQ(leftover->scene(), &world.activeScene());
+        // The scene file's own objects come first.
+        EXPECT_EQ(world.activeScene().rootObjects(),
+                  (std::vector<GameObject*>{world.find("my001Root"), leftover}));
+        world.run(2, 0.02f);
+        EXPECT_EQ(leftover->getComponent<FrameCounter>()->frames, 2);
+        // It goes with the scene it belongs to.
+        Ref<GameObject> ref(leftover);
+        world.loadSceneNow("Start");
+        EXPECT_FALSE(ref);
+    }
 }
 
 TEST_F(Scenes, HiddenNeverSavedObjectsOutliveLoads) {

@@ -2,6 +2,8 @@
 
 #include "engine/core/world.h"
 
+#include <functional>
+
 namespace engine {
 namespace {
 
@@ -33,6 +35,13 @@ struct Clock : Component {
         t.operation("Ping", &Clock::Ping);
         t.operation("Steps", &Clock::Steps);
     }
+};
+
+// Notes the frame of every call into a list that outlives it.
+struct Pinger : Component {
+    std::vector<std::int64_t>* pings = nullptr;
+    void Ping() { pings->push_back(world().time().frameCount); }
+    static void reflect(TypeBuilder<Pinger>& t) { t.operation("Ping", &Pinger::Ping); }
 };
 
 class Timing : public ::testing::Test {
@@ -81,6 +90,39 @@ TEST_F(Timing, NothingTimedFiresWhileTheTimeScaleIsZero) {
     world.setTimeScale(1);
     world.tick(0.02f);
     EXPECT_EQ(without("update").size(), 1u);
+}
+
+TEST_F(Timing, TimedCallsGoOnWhileTheHostIsDisabledOrInactiveAndEndWhenItIsDestroyed) {
+    struct Case {
+        const char* what;
+        std::function<void(Pinger&)> silence;
+    };
+    const Case cases[] = {
+        {"disabled", [](Pinger& p) { p.setEnabled(false); }},
+        {"on an inactive object", [](Pinger& p) { p.gameObject().setActive(false); }},
+        {"under an inactive parent",
+         [](Pinger& p) {
+             GameObject& parent = p.world().createObject("parent");
+             p.transform().setParent(&parent.transform());
+             parent.setActive(false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        std::vector<std::int64_t> pings;
+        auto* host = w.createObject("host").addComponent<Pinger>();
+        host->pings = &pings;
+        w.tick(0.02f);
+        host->invokeRepeating("Ping", 0.02f, 0.02f);
+        c.silence(*host);
+        w.run(3, 0.02f);
+        EXPECT_EQ(pings, (std::vector<std::int64_t>{2, 3, 4}));
+        EXPECT_TRUE(host->isInvoking("Ping"));
+        w.destroy(host->gameObject());
+        w.run(3, 0.02f);
+        EXPECT_EQ(pings, (std::vector<std::int64_t>{2, 3, 4, 5}));  // the frame it went in, then no more
+    }
 }
 
 TEST_F(Timing, AnUnknownInvokedOperationIsLogged) {

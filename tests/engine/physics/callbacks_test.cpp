@@ -23,6 +23,20 @@ struct Recorder : Component {
 
 using Strings = std::vector<std::string>;
 
+// Counts its start and its frames.
+struct FrameCount : Component {
+    int starts = 0;
+    int updates = 0;
+    void start() override { ++starts; }
+    void update() override { ++updates; }
+};
+
+// Makes a counting object when something enters it, as a pickup spawns its effect.
+struct SpawnsOnEnter : Component {
+    Ref<GameObject> made;
+    void onTriggerEnter(Collider&) override { made = &world().createObject("Made"); made->addComponent<FrameCount>(); }
+};
+
 class Callbacks : public PhysicsTest {
 protected:
     // A static trigger box at the origin, 2 m wide.
@@ -58,6 +72,54 @@ TEST_F(Callbacks, TriggersReportEnterStayAndExitToTheTriggerAndTheOtherBody) {
     EXPECT_EQ(z.events, (Strings{"enter:Feet", "stay:Feet", "stay:Feet", "exit:Feet"}));
     EXPECT_EQ(onBody.events, (Strings{"enter:Zone", "stay:Zone", "stay:Zone", "exit:Zone"}));
     EXPECT_TRUE(onFeet.events.empty());
+}
+
+TEST_F(Callbacks, ATriggerOnABodyChangesSizeInPlaceAndLeavesTheBodyAlone) {
+    GameObject& walker = object("Walker", {0, 0.5f, 0});
+    walker.addComponent<SphereCollider>()->setRadius(0.5f);
+    auto* body = walker.addComponent<Rigidbody>();
+    body->setUseGravity(false);
+    GameObject& noise = world.createObject("Noise");
+    noise.transform().setParent(&walker.transform(), false);
+    auto* sphere = noise.addComponent<SphereCollider>();
+    sphere->setIsTrigger(true);
+    sphere->setRadius(0.5f);
+    Recorder& heard = *noise.addComponent<Recorder>();
+    box("Listener", {6, 0.5f, 0});
+    steps(1);
+    // A sleeping body wakes whenever it is rebuilt: it stays asleep while its trigger grows.
+    body->sleep();
+    for (int i = 1; i <= 10; ++i) {
+        sphere->setRadius(0.5f + 0.6f * static_cast<float>(i));
+        steps(1);
+        EXPECT_TRUE(body->isSleeping()) << "at radius " << sphere->radius();
+    }
+    EXPECT_EQ(heard.events, (Strings{"enter:Listener", "stay:Listener"}));
+    RaycastHit hit;
+    ASSERT_TRUE(physics.raycast({0, 50, 0}, Vector3::down(), hit));
+    EXPECT_EQ(hit.collider, sphere);
+    EXPECT_NEAR(hit.point.y, 7.0f, 1e-3f);
+    // Made solid, it is part of the body again: the wall it overlaps pushes the body away.
+    sphere->setIsTrigger(false);
+    steps(5);
+    EXPECT_LT(walker.transform().position().x, -0.01f);
+}
+
+TEST_F(Callbacks, WhatATriggerCallbackCreatesStartsInTheNextFrame) {
+    BoxCollider& z = box("Zone", {0, 0, 0}, {2, 2, 2});
+    z.setIsTrigger(true);
+    auto* spawner = z.gameObject().addComponent<SpawnsOnEnter>();
+    GameObject& p = player({-5, 0, 0});
+    steps(1);
+    p.transform().setPosition({0.5f, 0, 0});
+    steps(1);
+    ASSERT_TRUE(spawner->made);
+    auto* made = spawner->made->getComponent<FrameCount>();
+    EXPECT_EQ(made->starts, 0);
+    EXPECT_EQ(made->updates, 0);
+    steps(1);
+    EXPECT_EQ(made->starts, 1);
+    EXPECT_EQ(made->updates, 1);
 }
 
 TEST_F(Callbacks, StayComesOncePerPhysicsStepAndNotWhilePaused) {

@@ -384,15 +384,18 @@ TEST_F(Controller, ARollHidesTheLaserSightAndCancelsTheReload) {
     active->LaserSight = rifle.addComponent<engine::MeshRenderer>();
     holstered->LaserSight = pistol.addComponent<engine::MeshRenderer>();
     active->Reloading = holstered->Reloading = true;
+    active->ActualReloadTime = holstered->ActualReloadTime = 0.5f;
     inventory->Weapon = {&pistol, &rifle};
     inventory->ActiveWeapon = 1;
     controller->OnBtnClickJump();
     EXPECT_TRUE(controller->Rolling);
     EXPECT_FALSE(active->LaserSight->enabled());
     EXPECT_FALSE(active->Reloading);
+    EXPECT_EQ(active->ActualReloadTime, 0);
     // Only the weapon in hand.
     EXPECT_TRUE(holstered->LaserSight->enabled());
     EXPECT_TRUE(holstered->Reloading);
+    EXPECT_EQ(holstered->ActualReloadTime, 0.5f);
 }
 
 TEST_F(Controller, ARollWithAnEmptyHandStillRolls) {
