@@ -357,6 +357,8 @@ void PrEnemyAI::StopAllActivities() {
         enemyAnimator->setBool("Aiming", false);
     }
     play.clear();
+    // Without root motion the agent would walk on along its path.
+    if (agent) agent->isStopped = true;
 }
 
 void PrEnemyAI::UpdateInput() {

@@ -214,6 +214,8 @@ void PrEnemyAI::SoldierDestruction(bool temperatureDeath) {
 void PrEnemyAI::PodDestruction(engine::Vector3 hitDir) {
     if (auto* body = getComponent<engine::Rigidbody>()) destroy(*body);
     if (auto* controller = getComponent<engine::CharacterController>()) destroy(*controller);
+    // The pod's own shell goes with its body, or it would hold the falling "Root" inside it.
+    if (auto* shell = getComponent<engine::Collider>()) shell->setEnabled(false);
     if (agent) destroy(*agent);
     agent = nullptr;
     if (enemyAnimator) enemyAnimator->setEnabled(false);
