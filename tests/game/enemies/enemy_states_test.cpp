@@ -328,20 +328,25 @@ namespace {
 TEST_F(EnemyStates, ReleasingF1TogglesEveryEnemysDebugLabel) {
     std::vector<engine::TextMesh*> labels;
     std::vector<PrEnemyAI*> enemies;
-    for (float x : {0.0f, 4.0f}) {
+    for (float x : {0.0f, 4.0f, 8.0f}) {
         engine::GameObject& label = world.createObject("DebugLabel");
         labels.push_back(label.addComponent<engine::TextMesh>());
-        enemies.push_back(&enemy({x, 0, 0}, [&](PrEnemyAI& e) { e.DebugText = labels.back(); }));
+        enemies.push_back(&enemy({x, 0, 0}, [&](PrEnemyAI& e) {
+            e.DebugText = labels.back();
+            e.friendlyAI = x > 5;
+        }));
     }
     world.tick(kDt);
     for (engine::TextMesh* label : labels) EXPECT_FALSE(label->enabled());
     input.tapKey(engine::Key::F1);
     world.tick(kDt);
     world.tick(kDt);
+    const std::vector<std::string> texts = {"Patrol\nAlarmed= 0\nForgetPlayer= 5", "Patrol\nAlarmed= 0\nForgetPlayer= 5",
+                                            "FriendlyFollow\nAlarmed= 0\nForgetPlayer= 5\nFriendDistance= 99999"};
     for (std::size_t i = 0; i < labels.size(); ++i) {
         EXPECT_TRUE(enemies[i]->DebugOn);
         EXPECT_TRUE(labels[i]->enabled());
-        EXPECT_EQ(labels[i]->text, "Patrol\nAlarmed= 0\nForgetPlayer= 5");
+        EXPECT_EQ(labels[i]->text, texts[i]);
     }
 }
 
