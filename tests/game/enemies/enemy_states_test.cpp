@@ -307,6 +307,7 @@ TEST_F(EnemyStates, StopAllActivitiesFreezesTheEnemy) {
     run(0.5f);
     ASSERT_EQ(ai.actualState, AIState::ChasingPlayer);
     ai.StopAllActivities();
+    EXPECT_TRUE(world.log().contains("Stop Moving"));
     // The agent brakes to a stand, then stays.
     run(0.5f);
     const Vector3 stoppedAt = ai.transform().position();
@@ -348,6 +349,28 @@ TEST_F(EnemyStates, ReleasingF1TogglesEveryEnemysDebugLabel) {
         EXPECT_TRUE(labels[i]->enabled());
         EXPECT_EQ(labels[i]->text, texts[i]);
     }
+}
+
+}  // namespace
+}  // namespace enemy_test
+
+namespace enemy_test {
+namespace {
+
+TEST_F(EnemyStates, AnAllyWithoutATargetFollowsTheNearestPlayerAndStopsNearIt) {
+    bake();
+    target({-10, 0, 0}, "Player", "Far");
+    engine::GameObject& near = target({8, 0, 0}, "Player", "Near");
+    PrEnemyAI& ally = enemy({0, 0, 0}, [](PrEnemyAI& e) { e.friendlyAI = true; }, "Ally");
+    world.tick(kDt);
+    EXPECT_EQ(ally.team, 0);
+    EXPECT_EQ(ally.closestFriend.get(), &near);
+    run(0.2f);
+    EXPECT_EQ(ally.actualState, AIState::FriendlyFollow);
+    run(8);
+    const float gap = engine::Vector3::distance(ally.transform().position(), near.transform().position());
+    EXPECT_LT(gap, 4.5f);
+    EXPECT_GT(gap, 2.5f);
 }
 
 }  // namespace
