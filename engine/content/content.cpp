@@ -351,8 +351,36 @@ struct Content::Impl {
         }
     }
 
+    // A child entry {"amend": "Path/To/Child", "components": [...], "children": [...]} of a template
+    // instance changes an object the template already has instead of adding one.
+    void amendObject(FileContext& f, const std::string& where, const Json& j, GameObject* parent) {
+        expect(f, where + "/amend", j["amend"], j["amend"].is_string(), "a path to a child of the template");
+        Transform* found = parent ? parent->transform().find(j["amend"].get<std::string>()) : nullptr;
+        if (!found) fail(f, where + "/amend", "no child at \"" + j["amend"].get<std::string>() + "\" to amend");
+        GameObject& g = found->gameObject();
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it.key() != "amend" && it.key() != "components" && it.key() != "children")
+                fail(f, where + "/" + it.key(), "unknown member of an amendment");
+        }
+        if (j.contains("components")) {
+            const Json& list = j["components"];
+            expect(f, where + "/components", list, list.is_array(), "a list of components");
+            for (std::size_t i = 0; i < list.size(); ++i)
+                readComponent(f, where + "/components/" + std::to_string(i), g, list[i], true);
+        }
+        if (j.contains("children")) {
+            const Json& list = j["children"];
+            expect(f, where + "/children", list, list.is_array(), "a list of objects");
+            for (std::size_t i = 0; i < list.size(); ++i) readObject(f, where + "/children/" + std::to_string(i), list[i], &g);
+        }
+    }
+
     GameObject* readObject(FileContext& f, const std::string& where, const Json& j, GameObject* parent) {
         expect(f, where, j, j.is_object(), "an object");
+        if (j.contains("amend")) {
+            amendObject(f, where, j, parent);
+            return nullptr;
+        }
         GameObject* g = nullptr;
         const bool fromTemplate = j.contains("template");
         if (fromTemplate) {
@@ -488,8 +516,26 @@ void Content::install(std::filesystem::path root) {
                 impl_->expect(f, at + "/" + l.key(), *l, l->is_number_integer() && *l >= 0 && *l < 32, "0 to 31");
                 world().setLayerName(l->get<int>(), l.key());
             }
+        } else if (it.key() == "ignoredLayerCollisions") {
+            impl_->expect(f, at, *it, it->is_array(), "a list of [layer, layer] pairs");
         } else {
             impl_->fail(f, at, "unknown member");
+        }
+    }
+    // After the loop: the pairs name layers that "layers" declares.
+    if (const auto pairs = j.find("ignoredLayerCollisions"); pairs != j.end()) {
+        for (std::size_t i = 0; i < pairs->size(); ++i) {
+            const Json& pair = (*pairs)[i];
+            const std::string at = "/ignoredLayerCollisions/" + std::to_string(i);
+            impl_->expect(f, at, pair, pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string(),
+                          "a pair of layer names");
+            int index[2];
+            for (std::size_t k = 0; k < 2; ++k) {
+                const std::string name = pair[k].get<std::string>();
+                index[k] = world().layerIndex(name);
+                if (index[k] < 0) impl_->fail(f, at + "/" + std::to_string(k), "unknown layer \"" + name + "\"");
+            }
+            world().setLayersCollide(index[0], index[1], false);
         }
     }
     world().setBuildList(std::move(entries));

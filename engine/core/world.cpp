@@ -1063,6 +1063,25 @@ void World::setLayerName(int index, std::string name) {
     if (index >= 0 && index < 32) layerNames_[static_cast<std::size_t>(index)] = std::move(name);
 }
 
+void World::setLayersCollide(int a, int b, bool collide) {
+    if (a < 0 || a >= 32 || b < 0 || b >= 32) return;
+    const auto ua = static_cast<std::size_t>(a);
+    const auto ub = static_cast<std::size_t>(b);
+    if (collide) {
+        layerCollisions_[ua] |= 1u << b;
+        layerCollisions_[ub] |= 1u << a;
+    } else {
+        layerCollisions_[ua] &= ~(1u << b);
+        layerCollisions_[ub] &= ~(1u << a);
+    }
+    ++layerCollisionVersion_;
+}
+
+bool World::layersCollide(int a, int b) const {
+    if (a < 0 || a >= 32 || b < 0 || b >= 32) return false;
+    return ((layerCollisions_[static_cast<std::size_t>(a)] >> b) & 1u) != 0;
+}
+
 // ---- transform channels -----------------------------------------------------------------------------
 
 int World::addTransformChannel() {

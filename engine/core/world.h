@@ -169,6 +169,11 @@ public:
     int layerIndex(std::string_view name) const;
     const std::string& layerName(int index) const;
     void setLayerName(int index, std::string name);
+    // Which layer pairs collide (every pair unless content says otherwise); the physics follows
+    // changes before its next step.
+    void setLayersCollide(int a, int b, bool collide);
+    bool layersCollide(int a, int b) const;
+    int layerCollisionVersion() const { return layerCollisionVersion_; }
 
     // ---- services ----
     template <class S> S& service();
@@ -227,6 +232,12 @@ private:
     void removeRoot(GameObject& g);
 
     std::array<std::string, 32> layerNames_{"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
+    std::array<std::uint32_t, 32> layerCollisions_ = [] {
+        std::array<std::uint32_t, 32> m{};
+        m.fill(0xFFFFFFFFu);
+        return m;
+    }();
+    int layerCollisionVersion_ = 0;
     int screenWidth_ = 1280;
     int screenHeight_ = 720;
     Time time_;

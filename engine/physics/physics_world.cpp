@@ -1032,6 +1032,7 @@ PhysicsWorld::PhysicsWorld(World& world) : WorldService(world), impl_(std::make_
     m.dynamics.setForceUpdateAllAabbs(false);
     m.dynamics.setGravity(toBt(settings_.gravity));
     m.probe.setCollisionShape(&m.probeSphere);
+    followLayerCollisions();
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -1084,7 +1085,18 @@ void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
 
 void PhysicsWorld::syncTransforms() { PhysicsOps{*this, *impl_}.flush(); }
 
+void PhysicsWorld::followLayerCollisions() {
+    const World& w = world();
+    if (w.layerCollisionVersion() == layerCollisionVersion_) return;
+    layerCollisionVersion_ = w.layerCollisionVersion();
+    for (int a = 0; a < kLayerCount; ++a) {
+        for (int b = a; b < kLayerCount; ++b) settings_.ignoreLayerCollision(a, b, !w.layersCollide(a, b));
+    }
+    PhysicsOps{*this, *impl_}.refreshAllPairs();
+}
+
 void PhysicsWorld::physicsStep(float dt) {
+    followLayerCollisions();
     PhysicsOps ops{*this, *impl_};
     ops.flush();
     ops.refreshLayers();

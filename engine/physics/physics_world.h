@@ -127,6 +127,10 @@ private:
     friend class CharacterController;
     friend class Joint;
 
+    // Takes the world's layer collision matrix when it changed since last taken.
+    void followLayerCollisions();
+    int layerCollisionVersion_ = 0;
+
     void addCollider(Collider& c);
     void removeCollider(Collider& c);
     void colliderChanged(Collider& c);

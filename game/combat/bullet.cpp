@@ -3,8 +3,10 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/line_renderer.h"
-#include "game/combat/links.h"
+#include "game/combat/fighter.h"
+#include "game/combat/player_camera.h"
 #include "game/data/messages.h"
+#include "game/fx/destroy_timer.h"
 
 namespace {
 
@@ -15,18 +17,19 @@ const std::string kEnemy = "Enemy";
 
 bool isCharacterTag(const std::string& tag) { return tag == kPlayer || tag == kAIPlayer || tag == kEnemy; }
 
-// The fighting component a target of this tag carries.
-std::string_view fighterType(const std::string& tag) {
-    if (tag == kDestroyable) return combat::kDestroyableType;
-    if (tag == kPlayer) return combat::kInventoryType;
-    return combat::kEnemyAIType;
-}
-
-// A target of a classifying tag whose fighting component is of another team number.
+// A target of a classifying tag that fights for another team number.
 bool isOpponent(const engine::GameObject& target, const std::string& tag, int team) {
     if (tag != kDestroyable && !isCharacterTag(tag)) return false;
-    const std::optional<int> theirs = combat::teamOf(target, fighterType(tag));
-    return theirs && *theirs != team;
+    const combat::Fighter* fighter = combat::fighterOf(target);
+    return fighter && fighter->fighterTeam() != team;
+}
+
+// Detached effects go after their lifetime: pooled ones are deactivated for the next flight.
+PrDestroyTimer& addDestroyTimer(engine::GameObject& go, bool useObjectPooling) {
+    auto* timer = go.addComponent<PrDestroyTimer>();
+    timer->UseObjectPooling = useObjectPooling;
+    timer->DestroyTime = 10.0f;
+    return *timer;
 }
 
 // Colliders held by reference: damage handlers may remove colliders while the blast is handed out.
@@ -122,7 +125,7 @@ void PrBullet::InitializePooling() {
             DetachablePositions.push_back(t.localPosition());
             DetachableRotations.push_back(t.localRotation());
             DetachableScales.push_back(t.localScale());
-            combat::addDestroyTimer(*d, true, false, 10.0f);
+            addDestroyTimer(*d, true).setEnabled(false);
         }
     }
     OriginalScale = transform().localScale();
@@ -145,7 +148,7 @@ void PrBullet::ResetPooling() {
             }
             // A pooling destroy timer that ran out deactivated it; the next flight needs it again.
             d->setActive(true);
-            if (engine::Component* timer = engine::componentByTypeName(*d, combat::kDestroyTimerType)) timer->setEnabled(false);
+            if (auto* timer = d->getComponent<PrDestroyTimer>()) timer->setEnabled(false);
         }
     }
     if (auto* trail = getComponentInChildren<engine::TrailRenderer>(true)) trail->clear();
@@ -169,8 +172,9 @@ void PrBullet::DestroyBullet(const engine::Vector3& HitNormal, const engine::Vec
     for (const auto& d : DetachOnDie) {
         if (!d) continue;
         d->transform().setParent(transform().parent(), true);
-        if (engine::Component* timer = engine::componentByTypeName(*d, combat::kDestroyTimerType)) {
-            combat::armDestroyTimer(*timer, true, 10.0f);
+        if (auto* timer = d->getComponent<PrDestroyTimer>()) {
+            timer->DestroyTime = 10.0f;
+            timer->setEnabled(true);
         }
     }
     end();
@@ -193,7 +197,7 @@ void PrBullet::directHit(const engine::Vector3& HitNormal, const engine::Vector3
         if (auto* body = Target->getComponent<engine::Rigidbody>()) {
             body->addForceAtPosition(HitNormal * -HitForce, HitPos);
         }
-    } else if (engine::GameObject* fx = combat::damageEffectOf(*Target, fighterType(HitTag))) {
+    } else if (engine::GameObject* fx = combat::fighterOf(*Target)->fighterDamageEffect()) {
         world().instantiate(*fx, HitPos, engine::Quaternion::lookRotation(HitNormal));
         UseDefaultImpactFX = false;
     }
@@ -240,8 +244,8 @@ void PrBullet::DestroyGrenade(const engine::Vector3& /*HitNormal*/, const engine
             if (!isOpponent(go, tag, team)) continue;
             characterTarget = false;
         } else if (tag == kPlayer) {
-            const std::optional<int> theirs = combat::teamOf(go, combat::kInventoryType);
-            if (!theirs || (!friendlyFire && *theirs == team)) continue;
+            const combat::Fighter* fighter = combat::fighterOf(go);
+            if (!fighter || (!friendlyFire && fighter->fighterTeam() == team)) continue;
         } else if (tag == kAIPlayer) {
             if (!isOpponent(go, tag, team)) continue;
         } else if (tag == kEnemy) {
@@ -271,7 +275,7 @@ void PrBullet::DestroyGrenade(const engine::Vector3& /*HitNormal*/, const engine
     for (const auto& d : DetachOnDie) {
         if (!d) continue;
         d->transform().setParent(nullptr, true);
-        combat::addDestroyTimer(*d, false, true, 10.0f);
+        addDestroyTimer(*d, false);
     }
     destroy(&gameObject());
 }

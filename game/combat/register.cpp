@@ -4,8 +4,10 @@
 #include "engine/core/reflect.h"
 #include "engine/physics/register.h"
 #include "engine/render/register.h"
+#include "game/fx/register.h"
 #include "game/player/register.h"
 #include "game/combat/bullet.h"
+#include "game/combat/char_inventory.h"
 #include "game/combat/laser_beam.h"
 #include "game/combat/target_dummy.h"
 #include "game/combat/weapon.h"
@@ -17,6 +19,7 @@ void registerCombatTypes() {
         engine::registerRenderTypes();
         engine::registerAudioTypes();
         registerPlayerTypes();
+        registerFxTypes();
         engine::registerEnum<WT>("WT", {{"Pistol", WT::Pistol},
                                         {"Rifle", WT::Rifle},
                                         {"Minigun", WT::Minigun},
@@ -27,6 +30,7 @@ void registerCombatTypes() {
         engine::registerType<PrWeaponLaserBeam>("PrWeaponLaserBeam");
         engine::registerType<PrWeapon>("PrWeapon");
         engine::registerType<TargetDummy>("TargetDummy");
+        engine::registerType<PrTopDownCharInventory>("PrTopDownCharInventory");
         return true;
     }();
     (void)once;

@@ -9,10 +9,11 @@
 #include "engine/math/color.h"
 #include "engine/math/vector3.h"
 #include "engine/render/renderer.h"
+#include "game/combat/fighter.h"
 
 // A practice target for the shooting range: it answers the damage messages like a fighter of its
 // team, keeps what it was sent, flashes and shows its health, and stands up again after a while.
-struct TargetDummy : engine::Component {
+struct TargetDummy : engine::Component, combat::Fighter {
     int team = 1;
     int maxHealth = 100;
     int health = 100;
@@ -33,6 +34,9 @@ struct TargetDummy : engine::Component {
 
     void start() override;
     void update() override;
+
+    int fighterTeam() const override { return team; }
+    bool fighterAlive() const override { return !isDead; }
 
     void PlayerTeam(int attackerTeam);
     void BulletPos(engine::Vector3 position);

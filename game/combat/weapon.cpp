@@ -7,7 +7,8 @@
 #include "engine/render/particle_system.h"
 #include "game/combat/bullet.h"
 #include "game/combat/laser_beam.h"
-#include "game/combat/links.h"
+#include "game/combat/fighter.h"
+#include "game/combat/player_camera.h"
 #include "game/data/messages.h"
 
 namespace {
@@ -26,6 +27,12 @@ void sendMeleeHit(engine::GameObject& target, const engine::Vector3& from, int d
     target.sendMessage(kApplyDamage, damage);
 }
 
+// A fighter that auto-aim may pick: still standing.
+bool alive(const engine::GameObject& go) {
+    const combat::Fighter* fighter = combat::fighterOf(go);
+    return fighter && fighter->fighterAlive();
+}
+
 }  // namespace
 
 void PrWeapon::awake() {
@@ -40,7 +47,7 @@ void PrWeapon::start() {
         writeHUD();
         if (HUDWeaponBulletsBar) HUDWeaponBulletsBar->transform().setLocalScale(engine::Vector3::one());
         if (Player) {
-            if (auto t = combat::teamOf(*Player, combat::kInventoryType)) team = *t;
+            if (const combat::Fighter* owner = combat::fighterOf(*Player)) team = owner->fighterTeam();
         }
     }
 
@@ -213,11 +220,9 @@ bool PrWeapon::fireLaser() {
 
 void PrWeapon::laserDamage(engine::GameObject& target, const std::string& tag, const engine::Vector3& point,
                            const engine::Vector3& normal) {
-    auto opponent = [&](std::string_view kind) {
-        const std::optional<int> theirs = combat::teamOf(target, kind);
-        return theirs && *theirs != team;
-    };
-    auto character = [&](std::string_view kind) {
+    const combat::Fighter* fighter = combat::fighterOf(target);
+    const bool opponent = fighter && fighter->fighterTeam() != team;
+    auto character = [&] {
         target.sendMessage(kPlayerTeam, team);
         target.sendMessage(kBulletPos, point);
         target.sendMessage(kApplyTempMod, tempModFactor);
@@ -226,15 +231,14 @@ void PrWeapon::laserDamage(engine::GameObject& target, const std::string& tag, c
             return;
         }
         target.sendMessage(kApplyDamage, BulletDamage);
-        if (engine::GameObject* fx = combat::damageEffectOf(target, kind)) {
+        if (engine::GameObject* fx = fighter->fighterDamageEffect()) {
             world().instantiate(*fx, point, engine::Quaternion::lookRotation(normal));
         }
     };
-    if (tag == "Player" && opponent(combat::kInventoryType)) {
-        character(combat::kInventoryType);
-    } else if ((tag == "Enemy" || tag == "AIPlayer") && opponent(combat::kEnemyAIType)) {
-        character(combat::kEnemyAIType);
-    } else if (tag == "Destroyable" && opponent(combat::kDestroyableType)) {
+    if (!opponent) return;
+    if (tag == "Player" || tag == "Enemy" || tag == "AIPlayer") {
+        character();
+    } else if (tag == "Destroyable") {
         target.sendMessage(kBulletPos, point);
         target.sendMessage(kApplyTempMod, tempModFactor);
         target.sendMessage(kApplyDamage, BulletDamage);
@@ -385,7 +389,7 @@ void PrWeapon::AutoAim() {
         const engine::Vector3 to = enemy->transform().position() - owner.position();
         const float d = engine::Vector3::distance(owner.position(), enemy->transform().position());
         const float angle = engine::Vector3::angle(owner.forward(), to);
-        if (angle <= AutoAimAngle && d < AutoAimDistance && d < best && combat::enemyAlive(*enemy)) {
+        if (angle <= AutoAimAngle && d < AutoAimDistance && d < best && alive(*enemy)) {
             best = d;
             EnemyTargetAuto = enemy->transform().position() + engine::Vector3(0, 1, 0);
         }
@@ -432,10 +436,8 @@ void PrWeapon::AttackMelee() {
         for (engine::GameObject* go : world().findGameObjectsWithTag(tag)) {
             float d = 0;
             if (!inReach(*go, best, d)) continue;
-            const bool ai = engine::componentByTypeName(*go, combat::kEnemyAIType) != nullptr;
-            const bool alive = ai ? combat::enemyAlive(*go) : combat::playerAlive(*go);
-            const std::optional<int> theirs = combat::teamOf(*go, ai ? combat::kEnemyAIType : combat::kInventoryType);
-            if (alive && theirs && *theirs != team) {
+            const combat::Fighter* fighter = combat::fighterOf(*go);
+            if (fighter && fighter->fighterAlive() && fighter->fighterTeam() != team) {
                 meleeFinalTarget.emplace_back(go);
                 best = d;
             }
@@ -473,7 +475,7 @@ void PrWeapon::onDestroy() {
 }
 
 void PrWeapon::playLightAnimation() {
-    if (ShootFXLight) combat::animateLight(ShootFXLight->gameObject());
+    if (ShootFXLight) ShootFXLight->gameObject().sendMessage(kAnimateLight, engine::Value(1));
 }
 
 void PrWeapon::setReloadingFlag(bool value) {

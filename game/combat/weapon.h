@@ -15,6 +15,7 @@
 #include "engine/render/light.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/graphics.h"
+#include "game/fx/character_ragdoll.h"
 #include "game/player/top_down_camera.h"
 
 // Weapon types. Only Melee and Laser change how a weapon fires; the others differ in the owner's
@@ -24,7 +25,7 @@ enum class WT : int { Pistol = 0, Rifle = 1, Minigun = 2, RocketLauncher = 3, Me
 // A weapon of a player, an enemy or a turret: magazine, clips and reloading with the quick-reload
 // window, aiming, one shot at a time (projectiles, a hitscan laser or a melee sweep), its effects,
 // sound and noise, and its part of the ammunition HUD. The owner decides when to call Shoot.
-struct PrWeapon : engine::Component {
+struct PrWeapon : engine::Component, fx::CarriedWeapon {
     std::string WeaponName = "Rifle";
     WT Type = WT::Rifle;
     bool useIK = true;

@@ -38,6 +38,7 @@ inline const engine::Name kGameOver{"GameOver"};                                
 inline const engine::Name kPickupObjectNow{"PickupObjectNow"};      // int: weapon slot; receiver required
 inline const engine::Name kSetNewSpeed{"SetNewSpeed"};              // float: speed factor
 inline const engine::Name kSetExplosiveForce{"SetExplosiveForce"};  // vector: explosion centre
+inline const engine::Name kAnimateLight{"AnimateLight"};            // int: 1 plays the light animation
 inline const engine::Name kStopUse{"StopUse"};                      // none
 inline const engine::Name kSetKeyColors{"SetKeyColors"};            // int: 1 blue, 2 yellow, 3 red
 inline const engine::Name kResetActiveColor{"ResetActiveColor"};    // none

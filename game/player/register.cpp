@@ -8,9 +8,9 @@
 #include "engine/render/register.h"
 #include "engine/ui/register.h"
 #include "game/data/register.h"
+#include "game/fx/register.h"
 #include "game/player/char_controller.h"
 #include "game/player/environment_zone.h"
-#include "game/player/inventory_fields.h"
 #include "game/player/joystick.h"
 #include "game/player/top_down_camera.h"
 
@@ -23,10 +23,10 @@ void registerPlayerTypes() {
         engine::registerUITypes();
         engine::registerInputTypes();
         registerDataTypes();
+        registerFxTypes();  // the character templates carry ragdolls
 
         using Action = PrTopDownCharController::EAction;
         engine::registerEnum<Action>("PrTopDownCharController.EAction", {{"Jump", Action::Jump}, {"Roll", Action::Roll}});
-        engine::registerType<PrTopDownCharInventory>("PrTopDownCharInventory");
         engine::registerType<PrEnvironmentZone>("PrEnvironmentZone");
         engine::registerType<MyJoystick>("MyJoystick");
         engine::registerType<PrTopDownCamera>("PrTopDownCamera");

@@ -1,5 +1,10 @@
 #include "engine/content/content.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "physics_fixture.h"
 
 namespace engine::testing {
@@ -63,6 +68,49 @@ TEST_F(PhysicsTest, ScenesLoadCollidersAndBodiesFromContent) {
     const char* bad = R"({ "name": "bad", "objects": [ { "name": "B", "components": [
         { "type": "Rigidbody", "fields": { "constraints": "FreezeSideways" } } ] } ] })";
     EXPECT_THROW(content.buildSceneFromText("bad.json", bad), ContentError);
+}
+
+TEST_F(PhysicsTest, TheBuildListDeclaresLayersAndTheLayerPairsThatNeverCollide) {
+    const auto dir = std::filesystem::temp_directory_path() / ("outpost-layers-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto install = [&](const char* pairs) {
+        std::ofstream(dir / "build.json") << R"({"scenes": [], "layers": {"Bones": 10, "Bodies": 14},
+                                                "ignoredLayerCollisions": )" << pairs << "}";
+        World w;
+        w.service<Content>().install(dir);
+    };
+    struct Bad {
+        const char* pairs;
+        const char* mentions;
+    };
+    for (const Bad& c : {Bad{R"([["Bones", "Nowhere"]])", "unknown layer \"Nowhere\""},
+                         Bad{R"([["Bones"]])", "a pair of layer names"}, Bad{R"([["Bones", 14]])", "a pair of layer names"},
+                         Bad{R"({"Bones": "Bodies"})", "a list of [layer, layer] pairs"}}) {
+        SCOPED_TRACE(c.pairs);
+        try {
+            install(c.pairs);
+            ADD_FAILURE() << "installed";
+        } catch (const ContentError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("build.json"), std::string::npos) << what;
+            EXPECT_NE(what.find(c.mentions), std::string::npos) << what;
+        }
+    }
+
+    // The physics already runs when the content comes in: it takes the matrix before its next step.
+    std::ofstream(dir / "build.json") << R"({"scenes": [], "layers": {"Bones": 10, "Bodies": 14},
+                                            "ignoredLayerCollisions": [["Bones", "Bodies"]]})";
+    world.service<Content>().install(dir);
+    std::filesystem::remove_all(dir);
+    EXPECT_FALSE(world.layersCollide(10, 14));
+    EXPECT_TRUE(world.layersCollide(10, 10));
+    EXPECT_TRUE(world.layersCollide(0, 14));
+    box("Ground", {0, -0.5f, 0}, {20, 1, 20}, 14);
+    sphere("Bone", {-2, 2, 0}, 0.5f, 10).gameObject().addComponent<Rigidbody>();
+    sphere("Stone", {2, 2, 0}, 0.5f, 0).gameObject().addComponent<Rigidbody>();
+    steps(100);
+    EXPECT_LT(world.find("Bone")->transform().position().y, -1.0f) << "falls through the ground it never meets";
+    EXPECT_NEAR(world.find("Stone")->transform().position().y, 0.5f, 0.02f);
 }
 
 }  // namespace

@@ -32,8 +32,7 @@ TEST_F(BulletTest, DirectHitSendsTheSequenceInOrder) {
         engine::GameObject& fx = world.createObject("BloodFX");
         fx.setActive(false);
         engine::GameObject& t = target("T" + std::to_string(n), c.tag, {x, 0, 3}, c.tag == "Player" ? 0 : 1);
-        if (auto* ai = t.getComponent<StandInEnemyAI>()) ai->damageVFX = &fx;
-        if (auto* inv = t.getComponent<StandInInventory>()) inv->DamageFX = &fx;
+        if (auto* f = t.getComponent<TestFighter>()) f->damageEffect = &fx;
         PrBullet& b = bullet({x, 0, 0}, c.tag == "Player" ? 1 : 0);
         b.generatesBloodDamage = c.blood;
         world.run(3, kDt);
@@ -83,7 +82,7 @@ TEST_F(BulletTest, ExplosionHitsEveryOpposingColliderInRangeOncePerCollider) {
     arm.transform().setLocalPosition({0.8f, 0, 0});
     arm.setTag("Enemy");
     arm.addComponent<engine::SphereCollider>()->setRadius(0.2f);
-    arm.addComponent<StandInEnemyAI>();
+    arm.addComponent<TestFighter>()->team = 1;
     engine::GameObject& foe = target("Foe", "Player", {2, 0, 4}, 2);
     engine::GameObject& friendPlayer = target("Friend", "Player", {-2, 0, 4}, 0);
     engine::GameObject& far = target("Far", "Enemy", {0, 0, 12}, 1);
@@ -115,9 +114,7 @@ TEST_F(BulletTest, GrenadeFriendlyFireAndPushes) {
             g.setTag(tag);
             g.addComponent<engine::SphereCollider>()->setRadius(0.3f);
             g.addComponent<engine::Rigidbody>();
-            if (tag == "Player") g.addComponent<StandInInventory>()->team = team;
-            else if (tag == "Destroyable") g.addComponent<StandInDestroyable>()->team = team;
-            else g.addComponent<StandInEnemyAI>()->team = team;
+            g.addComponent<TestFighter>()->team = team;
             return g;
         };
         engine::GameObject& thrower = place("Thrower", "Player", 1, 0);
@@ -188,7 +185,7 @@ TEST_F(BulletTest, GrenadeLeavesItsEffectsAndDetachablesBehindAndIsDestroyed) {
     EXPECT_NEAR(scorch->transform().position().y, 0.49f, 1e-5f);
     EXPECT_EQ(scorch->transform().parent(), nullptr);
     EXPECT_EQ(fuse.transform().parent(), nullptr);
-    auto* timer = fuse.getComponent<StandInDestroyTimer>();
+    auto* timer = fuse.getComponent<PrDestroyTimer>();
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->enabled());
     EXPECT_FLOAT_EQ(timer->DestroyTime, 10.0f);
@@ -253,7 +250,7 @@ TEST_F(BulletTest, ReusedShotClearsItsTrailAndGetsItsDetachedChildrenBack) {
     trail->minVertexDistance = 0.01f;
     b.DetachOnDie = {&smoke};
     b.InitializePooling();
-    auto* timer = smoke.getComponent<StandInDestroyTimer>();
+    auto* timer = smoke.getComponent<PrDestroyTimer>();
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->UseObjectPooling);
     EXPECT_FALSE(timer->enabled());

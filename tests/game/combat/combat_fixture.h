@@ -15,11 +15,12 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/register.h"
 #include "game/combat/bullet.h"
+#include "game/combat/fighter.h"
 #include "game/combat/laser_beam.h"
 #include "game/combat/register.h"
 #include "game/combat/target_dummy.h"
 #include "game/combat/weapon.h"
-#include "game/player/inventory_fields.h"
+#include "game/fx/destroy_timer.h"
 #include "game/player/top_down_camera.h"
 
 namespace combat_test {
@@ -31,9 +32,9 @@ inline std::vector<std::string>& journal() {
 }
 
 // Records the damage messages under the receiving object's name.
-template <class Self, class Base = engine::Component>
-struct Recorder : Base {
-    void note(const char* what) { journal().push_back(this->gameObject().name() + ":" + what); }
+template <class Self>
+struct Recorder : engine::Component {
+    void note(const char* what) { journal().push_back(gameObject().name() + ":" + what); }
     void PlayerTeam(int) { note("PlayerTeam"); }
     void BulletPos(engine::Vector3) { note("BulletPos"); }
     void ApplyTempMod(float) { note("ApplyTempMod"); }
@@ -48,76 +49,43 @@ struct Recorder : Base {
     }
 };
 
-// What combat reads of the characters, enemies and destroyable actors of the other subsystems.
-// The player inventory is the real one, with the damage effect and the messages a weapon sends
-// its owner; the others stand in under their names until their subsystems land.
-struct StandInInventory : Recorder<StandInInventory, PrTopDownCharInventory> {
-    engine::Ref<engine::GameObject> DamageFX;
+// A fighter of any kind (player, enemy or destroyable actor, by its object's tag) as combat sees it:
+// team, alive and damage effect through combat::Fighter, plus what a weapon sends its owner.
+struct TestFighter : Recorder<TestFighter>, combat::Fighter {
+    int team = 0;
+    bool dead = false;
+    engine::Ref<engine::GameObject> damageEffect;
     float noise = 0;
+    int fighterTeam() const override { return team; }
+    bool fighterAlive() const override { return !dead; }
+    engine::GameObject* fighterDamageEffect() const override { return damageEffect.get(); }
     void MakeNoise(float loudness) { noise = loudness; }
     void EndReload() { note("EndReload"); }
     void QuickReloadActive(bool) { note("QuickReloadActive"); }
     void StartReload() { note("StartReload"); }
-    static void reflect(engine::TypeBuilder<StandInInventory>& t) {
-        t.base<PrTopDownCharInventory>();
-        t.field("DamageFX", &StandInInventory::DamageFX);
-        t.operation("MakeNoise", &StandInInventory::MakeNoise);
-        t.operation("EndReload", &StandInInventory::EndReload);
-        t.operation("QuickReloadActive", &StandInInventory::QuickReloadActive);
-        t.operation("StartReload", &StandInInventory::StartReload);
+    static void reflect(engine::TypeBuilder<TestFighter>& t) {
+        t.field("team", &TestFighter::team);
+        t.operation("MakeNoise", &TestFighter::MakeNoise);
+        t.operation("EndReload", &TestFighter::EndReload);
+        t.operation("QuickReloadActive", &TestFighter::QuickReloadActive);
+        t.operation("StartReload", &TestFighter::StartReload);
         handlers(t);
-    }
-};
-
-enum class AIState : int { Patrol = 0, Attacking = 4, Dead = 6 };
-
-struct StandInEnemyAI : Recorder<StandInEnemyAI> {
-    int team = 1;
-    AIState actualState = AIState::Patrol;
-    engine::Ref<engine::GameObject> damageVFX;
-    static void reflect(engine::TypeBuilder<StandInEnemyAI>& t) {
-        t.field("team", &StandInEnemyAI::team);
-        t.field("actualState", &StandInEnemyAI::actualState);
-        t.field("damageVFX", &StandInEnemyAI::damageVFX);
-        handlers(t);
-    }
-};
-
-struct StandInDestroyable : Recorder<StandInDestroyable> {
-    int team = 1;
-    static void reflect(engine::TypeBuilder<StandInDestroyable>& t) {
-        t.field("team", &StandInDestroyable::team);
-        handlers(t);
-    }
-};
-
-struct StandInDestroyTimer : engine::Component {
-    float DestroyTime = 1;
-    bool UseObjectPooling = false;
-    static void reflect(engine::TypeBuilder<StandInDestroyTimer>& t) {
-        t.field("DestroyTime", &StandInDestroyTimer::DestroyTime);
-        t.field("UseObjectPooling", &StandInDestroyTimer::UseObjectPooling);
     }
 };
 
 // The muzzle light's animator: counts the animations asked for.
-struct StandInLightAnimator : engine::Component {
+struct TestLightAnimator : engine::Component {
     int played = 0;
     void AnimateLight(int on) { played += on != 0; }
-    static void reflect(engine::TypeBuilder<StandInLightAnimator>& t) {
-        t.operation("AnimateLight", &StandInLightAnimator::AnimateLight);
+    static void reflect(engine::TypeBuilder<TestLightAnimator>& t) {
+        t.operation("AnimateLight", &TestLightAnimator::AnimateLight);
     }
 };
 
-inline void registerStandIns() {
+inline void registerTestTypes() {
     static const bool once = [] {
-        engine::registerEnum<AIState>("AIState",
-                                      {{"Patrol", AIState::Patrol}, {"Attacking", AIState::Attacking}, {"Dead", AIState::Dead}});
-        engine::registerType<StandInInventory>("CombatTestInventory");
-        engine::registerType<StandInEnemyAI>("PrEnemyAI");
-        engine::registerType<StandInDestroyable>("PrDestroyableActor");
-        engine::registerType<StandInDestroyTimer>("PrDestroyTimer");
-        engine::registerType<StandInLightAnimator>("CombatTestLightAnimator");
+        engine::registerType<TestFighter>("CombatTestFighter");
+        engine::registerType<TestLightAnimator>("CombatTestLightAnimator");
         return true;
     }();
     (void)once;
@@ -135,7 +103,7 @@ protected:
         engine::registerUITypes();
         engine::registerAnimTypes();
         registerCombatTypes();
-        registerStandIns();
+        registerTestTypes();
         journal().clear();
     }
 
@@ -145,9 +113,8 @@ protected:
         g.transform().setPosition(pos);
         g.setTag(tag);
         g.addComponent<engine::BoxCollider>();
-        if (tag == "Player") g.addComponent<StandInInventory>()->team = team;
-        else if (tag == "Enemy" || tag == "AIPlayer") g.addComponent<StandInEnemyAI>()->team = team;
-        else if (tag == "Destroyable") g.addComponent<StandInDestroyable>()->team = team;
+        if (tag == "Player" || tag == "Enemy" || tag == "AIPlayer" || tag == "Destroyable")
+            g.addComponent<TestFighter>()->team = team;
         return g;
     }
 
@@ -182,7 +149,7 @@ protected:
     PrWeapon& weapon(std::function<void(PrWeapon&)> configure = {}) {
         engine::GameObject& p = world.createObject("Player");
         p.setTag("Player");
-        player = p.addComponent<StandInInventory>();
+        player = p.addComponent<TestFighter>();
         engine::GameObject& hand = world.createObject("Hand");
         hand.transform().setParent(&p.transform());
         hand.addComponent<engine::AudioSource>();
@@ -224,7 +191,7 @@ protected:
 
     engine::World world;
     engine::PhysicsWorld& physics = world.service<engine::PhysicsWorld>();
-    StandInInventory* player = nullptr;
+    TestFighter* player = nullptr;
 };
 
 }  // namespace combat_test

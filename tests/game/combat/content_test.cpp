@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "combat_fixture.h"
@@ -76,7 +77,7 @@ TEST_F(CombatContentTest, EachMenuWeaponShootsUpARangeDummy) {
         const bool melee = config.Type == WT::Melee;
         engine::GameObject& p = range.createObject("Shooter");
         p.setTag("Player");
-        p.addComponent<StandInInventory>();
+        p.addComponent<TestFighter>();
         p.transform().setPosition({0, 0, melee ? 13.0f : 10.0f});
         engine::GameObject& hand = range.createObject("Hand");
         hand.transform().setParent(&p.transform());
@@ -137,6 +138,52 @@ TEST_F(CombatContentTest, RangeSceneLoadsCleanly) {
     EXPECT_EQ(count("Rifle_Bullets"), 1);
     EXPECT_EQ(count("LaserGun_Beams"), 1);
     EXPECT_EQ(world.log().count(engine::LogLevel::Error), 0);
+}
+
+// Impact effects and decals go after their lifetime: ten minutes of fire at a wall leave as many
+// objects as the first minute.
+TEST_F(CombatContentTest, TenMinutesOfFireLeaveTheObjectCountFlat) {
+    for (const char* weaponPath : {"weapons/rifle", "weapons/missile_gun"}) {
+        SCOPED_TRACE(weaponPath);
+        engine::World w;
+        engine::Content& c = engine::installContent(w);
+        w.mutableTime().fixedDeltaTime = 0.1f;
+        engine::GameObject& wallObject = w.createObject("Wall");
+        wallObject.transform().setPosition({0, 1, 8});
+        wallObject.addComponent<engine::BoxCollider>()->setSize({20, 4, 0.5f});
+        engine::GameObject& p = w.createObject("Shooter");
+        p.setTag("Player");
+        p.addComponent<TestFighter>();
+        engine::GameObject& hand = w.createObject("Hand");
+        hand.transform().setParent(&p.transform());
+        hand.transform().setLocalPosition({0, 1.2f, 0});
+        hand.addComponent<engine::AudioSource>();
+        engine::GameObject& aim = w.createObject("Aim");
+        aim.transform().setPosition({0, 1, 8});
+        engine::GameObject& held = w.instantiate(c.loadTemplate(weaponPath),
+                                                 engine::InstantiateOptions{.parent = &hand.transform(),
+                                                                            .worldPositionStays = false});
+        auto* weapon = held.getComponent<PrWeapon>();
+        weapon->Player = &p;
+        weapon->ShootTarget = &aim.transform();
+        w.tick(0.1f);
+
+        const int ticksPerShot = std::max(1, static_cast<int>(weapon->FireRate / 0.1f + 0.5f));
+        std::size_t firstMinute = 0;
+        std::size_t most = 0;
+        for (int tick = 1; tick <= 6000; ++tick) {
+            if (tick % ticksPerShot == 0) {
+                weapon->ActualBullets = weapon->Bullets;
+                weapon->Shoot();
+            }
+            w.tick(0.1f);
+            if (tick == 600) firstMinute = w.objectCount();
+            if (tick > 600) most = std::max(most, w.objectCount());
+            if (tick > 600 && most > firstMinute + firstMinute / 10) break;  // growing: no need to go on
+        }
+        EXPECT_LE(most, firstMinute + firstMinute / 50) << "after one minute " << firstMinute;
+        EXPECT_EQ(w.log().count(engine::LogLevel::Error), 0);
+    }
 }
 
 }  // namespace

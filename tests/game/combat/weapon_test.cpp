@@ -164,8 +164,7 @@ TEST_F(WeaponTest, AutoAimTakesTheNearestLivingEnemyInTheCone) {
         {"Farther", {0, 0, 8}, false},
     };
     for (const Placed& e : enemies) {
-        target(e.name, "Enemy", e.pos, 1).getComponent<StandInEnemyAI>()->actualState =
-            e.dead ? AIState::Dead : AIState::Attacking;
+        target(e.name, "Enemy", e.pos, 1).getComponent<TestFighter>()->dead = e.dead;
     }
     w.AutoAim();
     EXPECT_EQ(w.EnemyTargetAuto, engine::Vector3(0.5f, 1, 6));
@@ -313,7 +312,7 @@ TEST_F(WeaponTest, EveryFiredBulletFlashesTheMuzzle) {
     flash.setActive(false);
     engine::GameObject& lamp = world.createObject("Lamp");
     auto* light = lamp.addComponent<engine::Light>();
-    auto* animator = lamp.addComponent<StandInLightAnimator>();
+    auto* animator = lamp.addComponent<TestLightAnimator>();
     PrWeapon& w = weapon([&](PrWeapon& wp) {
         wp.BulletPrefab = &prefab;
         wp.BulletsPerShoot = 3;
@@ -552,7 +551,7 @@ TEST_F(WeaponTest, MeleeSweepHitsARunOfEverCloserOpponents) {
     target("Farther", "Enemy", {0, 0, 2.5f}, 1);     // scanned after a closer one: left out
     target("Behind", "Enemy", {0, 0, -1}, 1);        // more than 90 degrees off
     target("Mate", "Player", {0.2f, 0, 0.5f}, 0);     // same team
-    target("DeadFoe", "Enemy", {0.1f, 0, 0.3f}, 1).getComponent<StandInEnemyAI>()->actualState = AIState::Dead;
+    target("DeadFoe", "Enemy", {0.1f, 0, 0.3f}, 1).getComponent<TestFighter>()->dead = true;
     target("Box", "Destroyable", {1, 0, 1}, 0);       // destroyables have no team test
     w.AttackMelee();
     std::vector<std::string> names;

@@ -1,0 +1,27 @@
+#include "game/fx/register.h"
+
+#include "engine/anim/register.h"
+#include "engine/core/reflect.h"
+#include "engine/physics/register.h"
+#include "engine/render/register.h"
+#include "game/fx/blood_splatter.h"
+#include "game/fx/character_ik.h"
+#include "game/fx/character_ragdoll.h"
+#include "game/fx/decal_creator.h"
+#include "game/fx/destroy_timer.h"
+
+void registerFxTypes() {
+    static const bool once = [] {
+        // Bones, joints, animators, particle systems and renderers these effects are made of.
+        engine::registerPhysicsTypes();
+        engine::registerRenderTypes();
+        engine::registerAnimTypes();
+        engine::registerType<PrCharacterRagdoll>("PrCharacterRagdoll");
+        engine::registerType<PrCharacterIK>("PrCharacterIK");
+        engine::registerType<PrBloodSplatter>("PrBloodSplatter");
+        engine::registerType<PrDecalCreator>("PrDecalCreator");
+        engine::registerType<PrDestroyTimer>("PrDestroyTimer");
+        return true;
+    }();
+    (void)once;
+}
