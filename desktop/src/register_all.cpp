@@ -11,6 +11,7 @@
 #include "game/app/register.h"
 #include "game/data/register.h"
 #include "game/levels/register.h"
+#include "game/menus/register.h"
 
 namespace desktop {
 
@@ -25,6 +26,7 @@ void registerAllTypes() {
     registerDataTypes();
     registerLevelsTypes();
     Zorvin::registerAppTypes();
+    registerMenusTypes();
     demo::registerDemoTypes();
 }
 
