@@ -24,7 +24,8 @@ double toNumber(const std::string& option, const std::string& text) {
 const char* usage() {
     return "usage: outpost [--headless] [--scene NAME|INDEX] [--frames N | --seconds S] [--fixed-dt S]\n"
            "               [--seed N] [--log-file FILE] [--content DIR] [--script FILE] [--screenshot FILE]\n"
-           "               [--data-dir DIR] [--platform FILE|none] [--remote-switch-url URL] [--ca-file FILE] [--stats]\n";
+           "               [--data-dir DIR] [--platform FILE|none] [--remote-switch-url URL] [--ca-file FILE] [--stats]\n"
+           "               [--set KEY=VALUE]...\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -74,6 +75,14 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.remoteSwitchUrl = value();
         } else if (a == "--ca-file") {
             o.caFile = value();
+        } else if (a == "--set") {
+            const std::string& entry = value();
+            const std::size_t eq = entry.find('=');
+            if (eq == std::string::npos || eq == 0) throw std::invalid_argument("--set needs KEY=VALUE, not \"" + entry + "\"");
+            const double v = toNumber(a, entry.substr(eq + 1));
+            if (v != std::floor(v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+                throw std::invalid_argument("--set needs a whole number that fits an int, not \"" + entry + "\"");
+            o.storeValues.emplace_back(entry.substr(0, eq), static_cast<int>(v));
         } else if (a == "--stats") {
             o.stats = true;
         } else if (a == "--content") {

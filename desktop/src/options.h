@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace desktop {
@@ -24,6 +25,8 @@ struct Options {
     std::string platform;          // the Java-side stand-in's config, or "none"; empty: the default config
     std::string remoteSwitchUrl;
     std::string caFile;
+    // Store entries written before the first scene starts, in the order given.
+    std::vector<std::pair<std::string, int>> storeValues;
     bool stats = false;            // print where the frame time went
     bool help = false;
 };

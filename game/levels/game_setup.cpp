@@ -1,5 +1,6 @@
 #include "game/levels/game_setup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -30,7 +31,9 @@ constexpr const char* kStartButtons[] = {"Player1Start", "Player2Start", "Player
 }  // namespace
 
 void PrGameSetup::start() {
-    if (playerSettings && !playersSettings->selectedCharacters.empty()) {
+    // The main menu leaves four empty entries: a list that names no character leaves the level's own.
+    const auto& selected = playersSettings->selectedCharacters;
+    if (playerSettings && std::any_of(selected.begin(), selected.end(), [](const auto& c) { return bool(c); })) {
         playersPrefabs = playersSettings->selectedCharacters;
         actualPlayerCount = playersSettings->finalPlayerCount;
     }

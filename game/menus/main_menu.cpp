@@ -313,8 +313,9 @@ void MyPrMainMenu::DeactivateAllComponents(engine::GameObject& playerPrefab, eng
     weaponNode = inventory ? inventory->WeaponR : engine::Ref<engine::Transform>();
     InstantiateWeapons();
     if (inventory) inventory->setEnabled(false);
-    // The preview was moved out of the root, so it outlives it.
-    if (&playerPrefab != &c) world().destroy(playerPrefab);
+    // The preview was moved out of the root, so it outlives it; at once, so the template's camera never
+    // meets the menu's.
+    if (&playerPrefab != &c) world().destroyImmediate(playerPrefab);
 }
 
 void MyPrMainMenu::InstantiateWeapons() {
