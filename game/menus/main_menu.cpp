@@ -305,7 +305,8 @@ void MyPrMainMenu::DeactivateAllComponents(engine::GameObject& playerPrefab, eng
     engine::GameObject& c = *actualPlayerPrefabs;
     c.transform().setParent(&spawnPos, true);
     // The character templates keep their HUD beside the controller's object; what is not there is skipped.
-    for (const char* part : {"HUD", "PlayerSelection"}) {
+    // The compass only means something in a level.
+    for (const char* part : {"HUD", "PlayerSelection", "Compass"}) {
         if (engine::Transform* child = c.transform().find(part)) child->gameObject().setActive(false);
     }
     if (auto* controller = c.getComponent<PrTopDownCharController>()) controller->setEnabled(false);
