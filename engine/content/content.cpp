@@ -633,21 +633,12 @@ Asset& Content::loadAsset(std::string_view path, const TypeInfo& type) {
             if (it.key() != "type" && it.key() != "fields") impl_->fail(f, "/" + it.key(), "unknown asset member");
         }
         std::unique_ptr<Object> obj = t->create();
-        Asset& a = *static_cast<Asset*>(obj.release());
-        a.setPath(key);
-        // Known before its fields are read, so a template it names may name it back (a settings
-        // record listing characters whose templates refer to that record).
-        impl_->assets[key] = {std::unique_ptr<Asset>(&a), t};
-        try {
-            std::vector<std::unique_ptr<GameObject>> none;
-            f.objects = &none;
-            if (j.contains("fields")) impl_->readFields(f, "/fields", *t, t->self(&a), j["fields"]);
-            if (!f.refs.empty()) impl_->fail(f, f.refs.front().where, "assets cannot refer to scene objects");
-        } catch (...) {
-            impl_->assets.erase(key);
-            throw;
-        }
-        return a;
+        made.reset(static_cast<Asset*>(obj.release()));
+        madeType = t;
+        std::vector<std::unique_ptr<GameObject>> none;
+        f.objects = &none;
+        if (j.contains("fields")) impl_->readFields(f, "/fields", *t, t->self(made.get()), j["fields"]);
+        if (!f.refs.empty()) impl_->fail(f, f.refs.front().where, "assets cannot refer to scene objects");
     }
     made->setPath(key);
     Asset& a = *made;

@@ -1,6 +1,5 @@
 #include "game/levels/game_setup.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -31,9 +30,7 @@ constexpr const char* kStartButtons[] = {"Player1Start", "Player2Start", "Player
 }  // namespace
 
 void PrGameSetup::start() {
-    // The main menu leaves four empty entries: a list that names no character leaves the level's own.
-    const auto& selected = playersSettings->selectedCharacters;
-    if (playerSettings && std::any_of(selected.begin(), selected.end(), [](const auto& c) { return bool(c); })) {
+    if (playerSettings && !playersSettings->selectedCharacters.empty()) {
         playersPrefabs = playersSettings->selectedCharacters;
         actualPlayerCount = playersSettings->finalPlayerCount;
     }

@@ -270,7 +270,7 @@ TEST(MainMenuFaults, MissingCharactersNamesAndWeaponsAreEmptyAndLogged) {
     {
         Menu m("dev_server", 1, {}, [&](engine::World& world) {
             auto& content = world.service<engine::Content>();
-            players = &content.asset<PrPlayerSettings>("settings/players");
+            players = &content.asset<PrPlayerSettings>("settings/menu_players");
             weapons = &content.asset<PrWeaponList>("settings/weapons");
             players->availableCharacters.clear();
             weapons->weapons.resize(2);
@@ -287,7 +287,7 @@ TEST(MainMenuFaults, MissingCharactersNamesAndWeaponsAreEmptyAndLogged) {
     }
     // A fifth character has no name.
     Menu m("dev_server", 1, {}, [](engine::World& world) {
-        auto& characters = world.service<engine::Content>().asset<PrPlayerSettings>("settings/players").availableCharacters;
+        auto& characters = world.service<engine::Content>().asset<PrPlayerSettings>("settings/menu_players").availableCharacters;
         characters.push_back(characters[0]);
     });
     m.press("BtnStartGame");
