@@ -38,8 +38,8 @@ struct PrCharacterRagdoll : engine::Component {
     void InitializeRagdoll();
     void ActivateRagdoll();
     void DeactivateRagdoll();
-    // Pushes `target`'s body, or without a target the bone nearest to `position`, with `force` as an
-    // impulse there; a missing bone or body takes no push.
+    // Pushes `target`'s body, or without one the bone nearest to `position`, with `force` as an impulse
+    // there; with no bone left nothing is pushed.
     void SetForceToRagdoll(const engine::Vector3& position, const engine::Vector3& force, engine::Transform* target);
     void SetExplosiveForce(engine::Vector3 position);
 
@@ -48,5 +48,7 @@ struct PrCharacterRagdoll : engine::Component {
 private:
     void collectParticles();
     void freezeBones();
+    // The first weapon among the active children.
+    engine::Transform* heldWeapon() const;
     engine::GameObject* nearestBone(const engine::Vector3& position) const;
 };

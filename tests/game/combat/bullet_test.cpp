@@ -31,7 +31,7 @@ TEST_F(BulletTest, DirectHitSendsTheSequenceInOrder) {
         const float x = 10.0f * n++;
         engine::GameObject& fx = world.createObject("BloodFX");
         fx.setActive(false);
-        engine::GameObject& t = target("T" + std::to_string(n), c.tag, {x, 0, 3}, c.tag == "Player" ? 0 : 1);
+        engine::GameObject& t = target(std::string("T").append(std::to_string(n)), c.tag, {x, 0, 3}, c.tag == "Player" ? 0 : 1);
         if (auto* f = t.getComponent<TestFighter>()) f->damageEffect = &fx;
         PrBullet& b = bullet({x, 0, 0}, c.tag == "Player" ? 1 : 0);
         b.generatesBloodDamage = c.blood;

@@ -6,8 +6,11 @@
 #include "combat_fixture.h"
 #include "engine/content/content.h"
 #include "engine/render/material.h"
+#include "game/data/messages.h"
 #include "game/data/register.h"
 #include "game/data/settings.h"
+#include "game/fx/blood_splatter.h"
+#include "game/fx/character_ragdoll.h"
 
 namespace combat_test {
 namespace {
@@ -142,6 +145,33 @@ TEST_F(CombatContentTest, RangeSceneLoadsCleanly) {
 
 // Impact effects and decals go after their lifetime: ten minutes of fire at a wall leave as many
 // objects as the first minute.
+// Each shot lights the muzzle, and the flash fades out by itself.
+TEST_F(CombatContentTest, AShotFlashesTheMuzzleLightWhichThenFades) {
+    engine::GameObject& p = world.createObject("Shooter");
+    p.setTag("Player");
+    p.addComponent<TestFighter>();
+    engine::GameObject& hand = world.createObject("Hand");
+    hand.transform().setParent(&p.transform());
+    hand.addComponent<engine::AudioSource>();
+    engine::GameObject& aim = world.createObject("Aim");
+    aim.transform().setPosition({0, 1, 8});
+    engine::GameObject& held = world.instantiate(content.loadTemplate("weapons/rifle"),
+                                                 engine::InstantiateOptions{.parent = &hand.transform(),
+                                                                            .worldPositionStays = false});
+    auto* weapon = held.getComponent<PrWeapon>();
+    weapon->Player = &p;
+    weapon->ShootTarget = &aim.transform();
+    world.tick(kDt);
+    engine::Light* light = weapon->ShootFXLight.get();
+    ASSERT_NE(light, nullptr);
+    EXPECT_FLOAT_EQ(light->intensity, 0);
+    weapon->Shoot();
+    world.tick(kDt);
+    EXPECT_GT(light->intensity, 1);
+    world.run(20, kDt);
+    EXPECT_LE(light->intensity, 0);
+}
+
 TEST_F(CombatContentTest, TenMinutesOfFireLeaveTheObjectCountFlat) {
     for (const char* weaponPath : {"weapons/rifle", "weapons/missile_gun"}) {
         SCOPED_TRACE(weaponPath);
@@ -184,6 +214,66 @@ TEST_F(CombatContentTest, TenMinutesOfFireLeaveTheObjectCountFlat) {
         EXPECT_LE(most, firstMinute + firstMinute / 50) << "after one minute " << firstMinute;
         EXPECT_EQ(w.log().count(engine::LogLevel::Error), 0);
     }
+}
+
+// The death effects as the content ships them: the gibs fly apart and go, the blood sticks to the floor.
+TEST_F(CombatContentTest, DeathEffectsBlowApartSplatterAndGoAfterTheirTime) {
+    engine::GameObject& floor = world.createObject("Floor");
+    floor.transform().setPosition({0, -0.5f, 0});
+    floor.addComponent<engine::BoxCollider>()->setSize({40, 1, 40});
+    engine::GameObject& gibs = world.instantiate(content.loadTemplate("fx/explosive_death"));
+    gibs.setActive(false);
+    engine::GameObject& death = world.instantiate(content.loadTemplate("fx/death"));
+    death.setActive(false);
+    engine::GameObject& splatter = world.instantiate(content.loadTemplate("fx/blood_splatter"));
+    world.tick(kDt);
+
+    gibs.setActive(true);
+    gibs.sendMessage(kSetExplosiveForce, engine::Vector3{0, 0.5f, 0});
+    death.setActive(true);
+    splatter.getComponent<PrBloodSplatter>()->Splat();
+    world.run(10, kDt);
+    float spread = 0;
+    for (const auto& bone : gibs.getComponent<PrCharacterRagdoll>()->ragdollBones) {
+        ASSERT_TRUE(bone);
+        spread = std::max(spread, bone->getComponent<engine::Rigidbody>()->velocity().magnitude());
+    }
+    EXPECT_GT(spread, 1.0f);
+    EXPECT_EQ(splatter.getComponentInChildren<engine::ParticleSystem>()->particleCount(), 5);
+    world.run(5 * 50, kDt);
+    EXPECT_EQ(world.find("DeathFX(Clone)"), nullptr);
+    EXPECT_NE(world.find("ExplosiveDeath(Clone)"), nullptr) << "the gibs lie a while longer";
+    world.run(3 * 50, kDt);
+    EXPECT_EQ(world.find("ExplosiveDeath(Clone)"), nullptr);
+    EXPECT_EQ(world.log().count(engine::LogLevel::Error), 0);
+}
+
+// The player character's ragdoll: its bones stay inert while it lives and fall when pushed.
+TEST_F(CombatContentTest, ThePlayerCharacterFallsAsARagdoll) {
+    engine::GameObject& floor = world.createObject("Floor");
+    floor.transform().setPosition({0, -0.5f, 0});
+    floor.addComponent<engine::BoxCollider>()->setSize({40, 1, 40});
+    engine::GameObject& character = world.instantiate(content.loadTemplate("characters/player"));
+    world.run(2, kDt);
+    auto* ragdoll = character.getComponentInChildren<PrCharacterRagdoll>();
+    ASSERT_NE(ragdoll, nullptr);
+    std::vector<engine::GameObject*> bones;
+    for (const auto& slot : ragdoll->ragdollBones) {
+        if (slot) bones.push_back(slot.get());
+    }
+    ASSERT_EQ(bones.size(), 7u) << "every bone but the character's own body";
+    for (engine::GameObject* bone : bones) {
+        SCOPED_TRACE(bone->name());
+        EXPECT_TRUE(bone->getComponent<engine::Rigidbody>()->isKinematic());
+        EXPECT_EQ(bone->layer(), world.layerIndex("DeadCharacter"));
+    }
+    const float headHeight = world.find("Head")->transform().position().y;
+    // As a death does: the character's own body goes still before the push.
+    ragdoll->getComponent<engine::Rigidbody>()->setIsKinematic(true);
+    ragdoll->getComponent<engine::Collider>()->setEnabled(false);
+    ragdoll->SetForceToRagdoll({0, 1.5f, -1}, {0, 0, 200}, nullptr);
+    world.run(100, kDt);
+    EXPECT_LT(world.find("Head")->transform().position().y, headHeight - 0.8f);
 }
 
 }  // namespace

@@ -95,13 +95,13 @@ TEST_F(RagdollTest, APushGoesToTheTargetOrTheNearestBoneAndTheWeaponDrops) {
         const char* name;
         engine::Vector3 position;
         const char* target;  // null: the nearest bone within 200
-        const char* pushed;  // null: no bone moves
+        const char* pushed;
     };
     const Case cases[] = {
         {"nearest bone", {0, 1.95f, 0.2f}, nullptr, "Head"},
         {"nothing within 200 goes to bone 0", {0, 250, 0}, nullptr, "Hips"},
         {"a given target", {0, 1.95f, 0}, "Spine", "Spine"},
-        {"a target without a body takes nothing", {0, 1, 0}, "Gore", nullptr},
+        {"a target without a body leaves it to the nearest bone", {0, 1.95f, 0.2f}, "Gore", "Head"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,7 +117,7 @@ TEST_F(RagdollTest, APushGoesToTheTargetOrTheNearestBoneAndTheWeaponDrops) {
             SCOPED_TRACE(name);
             EXPECT_FALSE(body(name).isKinematic());
             EXPECT_TRUE(world.find(name)->getComponent<engine::Collider>()->enabled());
-            const bool pushed = c.pushed && std::string(name) == c.pushed;
+            const bool pushed = std::string(name) == c.pushed;
             if (pushed) EXPECT_GT(body(name).velocity().x, 1.0f);
             else EXPECT_LT(body(name).velocity().x, 1.0f);
         }
@@ -147,6 +147,19 @@ TEST_F(RagdollTest, APushToleratesBonesThatAreGone) {
     r.SetForceToRagdoll({0, 250, 0}, {30, 0, 0}, nullptr);
     world.tick(kDt);
     EXPECT_EQ(world.log().count(engine::LogLevel::Error), 0);
+}
+
+TEST_F(RagdollTest, TheWeaponDroppedIsTheOneInTheHandAtDeath) {
+    PrCharacterRagdoll& r = soldier();
+    engine::GameObject& rifle = *world.find("Rifle");
+    rifle.setActive(false);  // holstered
+    engine::GameObject& pistol = child("Pistol", *world.find("Soldier"), {0.4f, 1.2f, 0.3f});
+    pistol.addComponent<TestWeapon>();
+    r.ActivateRagdoll();
+    EXPECT_EQ(r.weaponObject.get(), &pistol.transform());
+    EXPECT_EQ(pistol.transform().parent(), nullptr);
+    EXPECT_NE(pistol.getComponent<engine::Rigidbody>(), nullptr);
+    EXPECT_EQ(rifle.transform().parent(), &world.find("Soldier")->transform()) << "the holstered one stays";
 }
 
 TEST_F(RagdollTest, TheRagdollFreezesAfterItsTime) {
