@@ -239,7 +239,7 @@ TEST(MainMenuModes, AVideoGrantsOnlyOnResultOneOnceAndOnlyWhileTheMenuLives) {
     m.app.world.destroyImmediate(m.menu().gameObject());
     m.app.answer(105, 1);
     EXPECT_FALSE(m.app.store->hasKey("LocalData_Weapon4"));
-    EXPECT_EQ(m.app.world.log().count("Exception"), 0);
+    EXPECT_EQ(m.app.world.log().count(engine::LogLevel::Error), 0);  // nothing reached the gone menu
 }
 
 TEST(MainMenuModes, AVideoUnlockReadsTheIndexShownWhenItIsGranted) {
