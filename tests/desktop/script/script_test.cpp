@@ -44,6 +44,17 @@ TEST(Script, MalformedLinesNameTheirLine) {
         "at 1 set LocalData_Gold lots",
         "at 1 expect-text",
         "at 1 expect-gone",
+        // Numbers are read strictly: in range, finite, and integers where a count is meant.
+        "at 1e400 quit",
+        "at 1 axis Horizontal 1e39",
+        "at 1 axis Horizontal nan",
+        "at 1 pointer down 1e39 0",
+        "at 1 pointer down 0 -inf",
+        "at 1 expect-log-count 99999999999 x",
+        "at 1 expect-log-count 1e3 x",
+        "at 1 expect-store IsAgree 99999999999",
+        "at 1 expect-store IsAgree 1e3",
+        "at 1 expect-store IsAgree 1.0",
     };
     for (const char* line : bad) {
         try {
@@ -156,12 +167,16 @@ TEST(Options, ParsesTheCommandLineAndRejectsNonsense) {
     EXPECT_EQ(o.scene, "my001");
     EXPECT_EQ(*o.frames, 30);
     EXPECT_EQ(o.seed, 9u);
+    EXPECT_FALSE(o.sceneIndex);
+    EXPECT_EQ(parseOptions({"--scene", "2"}).sceneIndex, 2);
     const Options seeded = parseOptions({"--set", "LocalData_Gold=150", "--set", "IsAgree=1"});
     EXPECT_EQ(seeded.storeValues, (std::vector<std::pair<std::string, int>>{{"LocalData_Gold", 150}, {"IsAgree", 1}}));
     const std::vector<std::vector<std::string>> bad = {
-        {"--set", "LocalData_Gold"}, {"--set", "=3"}, {"--set", "Gold=1.5"}, {"--set", "Gold=9e12"},
-        {"--frames"}, {"--frames", "1.5"}, {"--frames", "1e20"}, {"--frames", "2147483648"}, {"--seed", "1e30"},
-        {"--fixed-dt", "0"}, {"--frames", "2", "--seconds", "1"}, {"--wat"}};
+        {"--frames"}, {"--frames", "1.5"}, {"--fixed-dt", "0"}, {"--frames", "2", "--seconds", "1"}, {"--wat"},
+        {"--scene", "99999999999"}, {"--frames", "1e3"}, {"--frames", "1e20"}, {"--frames", "99999999999"},
+        {"--frames", "2147483648"}, {"--seed", "1e30"}, {"--seed", "1e3"}, {"--seed", "-1"},
+        {"--seconds", "1e400"}, {"--seconds", "1e300"}, {"--fixed-dt", "nan"},
+        {"--set", "LocalData_Gold"}, {"--set", "=3"}, {"--set", "Gold=1.5"}, {"--set", "Gold=9e12"}};
     for (const auto& args : bad) EXPECT_THROW(parseOptions(args), std::invalid_argument) << args[0];
 }
 
