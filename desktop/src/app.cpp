@@ -145,6 +145,7 @@ int runGame(const Options& opts) {
                   << (said ? " (" + entries.back().text + ")" : std::string()) << "; give another one with --data-dir\n";
         return 1;
     }
+    for (const auto& [key, value] : opts.storeValues) saves->setInt(key, value);
     platform.setStore(std::move(saves));
     try {
         platform.setBridge(opts.javaSide ? opts.javaSide(world)
@@ -187,6 +188,10 @@ int runGame(const Options& opts) {
 
     ScriptDevices devices;
     devices.click = [&](engine::GameObject& g, std::string& why) {
+        if (shownAdvertisement(world)) {
+            why = "an advertisement covers the screen";
+            return false;
+        }
         const std::size_t before = world.log().entries().size();
         if (world.service<engine::UISystem>().clickButton(g)) return true;
         why = world.log().entries().size() > before ? world.log().entries().back().text : "not clickable";
@@ -200,7 +205,14 @@ int runGame(const Options& opts) {
         if (k) input.tapKey(*k);
         return k.has_value();
     };
+    devices.closeAdvertisement = [&] { return closeAdvertisement(world); };
     devices.pointer = [&](const std::string& phase, float x, float y) {
+        // As in the window: while an advertisement shows, only its close button answers.
+        if (shownAdvertisement(world)) {
+            if (phase == "down" && CloseButton::at(world.screenWidth()).contains(x, static_cast<float>(world.screenHeight() - 1) - y))
+                closeAdvertisement(world);
+            return true;
+        }
         if (phase == "down") input.pointerDown(0, {x, y});
         else if (phase == "up") input.pointerUp(0, {x, y});
         else input.pointerMove(0, {x, y});
@@ -209,6 +221,10 @@ int runGame(const Options& opts) {
     devices.store = [&](const std::string& key, std::optional<int>& value) {
         engine::KeyValueStore& store = platform.store();
         value = store.hasKey(key) ? std::optional<int>(store.getInt(key)) : std::nullopt;
+        return true;
+    };
+    devices.setStore = [&](const std::string& key, int value) {
+        platform.store().setInt(key, value);
         return true;
     };
     devices.screenshot = [&](const std::string& file, std::string& why) {

@@ -25,7 +25,8 @@ std::int64_t toWholeNumber(const std::string& option, const std::string& text) {
 const char* usage() {
     return "usage: outpost [--headless] [--scene NAME|INDEX] [--frames N | --seconds S] [--fixed-dt S]\n"
            "               [--seed N] [--log-file FILE] [--content DIR] [--script FILE] [--screenshot FILE]\n"
-           "               [--data-dir DIR] [--platform FILE|none] [--remote-switch-url URL] [--ca-file FILE] [--stats]\n";
+           "               [--data-dir DIR] [--platform FILE|none] [--remote-switch-url URL] [--ca-file FILE] [--stats]\n"
+           "               [--set KEY=VALUE]...\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -79,6 +80,13 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.remoteSwitchUrl = value();
         } else if (a == "--ca-file") {
             o.caFile = value();
+        } else if (a == "--set") {
+            const std::string& entry = value();
+            const std::size_t eq = entry.find('=');
+            if (eq == std::string::npos || eq == 0) throw std::invalid_argument("--set needs KEY=VALUE, not \"" + engine::excerpt(entry) + "\"");
+            const std::optional<int> v = engine::parseInt(entry.substr(eq + 1));
+            if (!v) throw std::invalid_argument("--set needs a 32-bit whole number, not \"" + engine::excerpt(entry) + "\"");
+            o.storeValues.emplace_back(entry.substr(0, eq), *v);
         } else if (a == "--stats") {
             o.stats = true;
         } else if (a == "--content") {

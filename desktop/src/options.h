@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -32,6 +33,8 @@ struct Options {
     std::string platform;          // the Java-side stand-in's config, or "none"; empty: the default config
     std::string remoteSwitchUrl;
     std::string caFile;
+    // Store entries written before the first scene starts, in the order given.
+    std::vector<std::pair<std::string, int>> storeValues;
     bool stats = false;            // print where the frame time went
     bool help = false;
     // Set by the Android entry, not the command line: the real Java side in place of the stand-in.

@@ -12,6 +12,7 @@
 #include "game/data/register.h"
 #include "game/enemies/register.h"
 #include "game/levels/register.h"
+#include "game/menus/register.h"
 
 namespace desktop {
 
@@ -27,6 +28,7 @@ void registerAllTypes() {
     registerLevelsTypes();
     registerEnemiesTypes();
     Zorvin::registerAppTypes();
+    registerMenusTypes();
     demo::registerDemoTypes();
 }
 

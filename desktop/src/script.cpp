@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "engine/ui/graphics.h"
 #include "engine/core/text_input.h"
 
 namespace desktop {
@@ -24,6 +25,23 @@ std::string_view withoutComment(std::string_view line) {
 }
 
 
+// "\n" in a script's text stands for a line break, "\\" for a backslash.
+std::string unescape(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == 'n' || s[i + 1] == '\\')) {
+            out += s[i + 1] == 'n' ? '\n' : '\\';
+            ++i;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+// The name `click` takes for the close button of the advertisement overlay.
+constexpr const char* kAdvertisementClose = "advertisement-close";
+
 struct VerbShape {
     const char* verb;
     int minArgs;
@@ -35,7 +53,7 @@ constexpr VerbShape kVerbs[] = {
     {"release", 1, 1},        {"tap", 1, 1},           {"key", 1, 1},           {"pointer", 3, 3},
     {"expect-log", 1, -1},    {"expect-no-log", 1, -1}, {"expect-log-count", 2, -1},
     {"expect-active", 1, 1},  {"expect-inactive", 1, 1}, {"expect-store", 2, 2}, {"screenshot", 1, 1},
-    {"quit", 0, 0},
+    {"quit", 0, 0},           {"set", 2, 2},           {"expect-text", 1, -1},  {"expect-gone", 1, 1},
 };
 
 }  // namespace
@@ -89,6 +107,11 @@ std::vector<ScriptCommand> parseScript(std::string_view text) {
             c.whole = *count;
             c.text = trim(std::string_view(c.text).substr(c.args[0].size()));
         }
+        if (verb == "expect-text") c.text = unescape(trim(std::string_view(c.text).substr(c.args[0].size())));
+        if (verb == "set") {
+            c.whole = engine::parseInt(c.args[1]);
+            if (!c.whole) throw where("set needs a 32-bit whole number");
+        }
         if (verb == "expect-store" && c.args[1] != "none") {
             c.whole = engine::parseInt(c.args[1]);
             if (!c.whole) throw where("expect-store needs a 32-bit whole number or none");
@@ -103,13 +126,13 @@ ScriptRunner::ScriptRunner(engine::World& world, std::vector<ScriptCommand> comm
     : world_(world), commands_(std::move(commands)), devices_(std::move(devices)) {}
 
 void ScriptRunner::runDue() {
-    const double now = world_.time().time;
+    const double now = world_.time().realtimeSinceStartup;
     while (!quit_ && next_ < commands_.size() && commands_[next_].at <= now + 1e-6) run(commands_[next_++]);
 }
 
 void ScriptRunner::endRun(const std::string& why) {
     std::ostringstream at;
-    at << world_.time().time;
+    at << world_.time().realtimeSinceStartup;
     for (; next_ < commands_.size(); ++next_) {
         const ScriptCommand& c = commands_[next_];
         if (c.verb != "quit") fail(c, "never run: " + why + " at " + at.str() + " s");
@@ -165,6 +188,19 @@ void ScriptRunner::run(const ScriptCommand& c) {
         if (!g) fail(c, "no object " + c.args[0]);
         else if (g->activeInHierarchy() != (v == "expect-active"))
             fail(c, c.args[0] + (g->activeInHierarchy() ? " is active" : " is inactive"));
+    } else if (v == "expect-gone") {
+        if (object(c.args[0])) fail(c, c.args[0] + " still exists");
+    } else if (v == "expect-text") {
+        engine::GameObject* g = object(c.args[0]);
+        const auto* text = g ? g->getComponent<engine::Text>() : nullptr;
+        if (!g) fail(c, "no object " + c.args[0]);
+        else if (!text) fail(c, c.args[0] + " has no text");
+        else if (text->text != c.text) fail(c, c.args[0] + " shows \"" + text->text + "\"");
+    } else if (v == "set") {
+        if (!devices_.setStore || !devices_.setStore(c.args[0], *c.whole)) missing("key/value store");
+    } else if (v == "click" && c.args[0] == kAdvertisementClose) {
+        if (!devices_.closeAdvertisement) missing("advertisement overlay");
+        else if (!devices_.closeAdvertisement()) fail(c, "no advertisement shows");
     } else if (v == "click") {
         engine::GameObject* g = object(c.args[0]);
         std::string why;

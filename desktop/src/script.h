@@ -40,7 +40,10 @@ struct ScriptDevices {
     std::function<bool(const std::string& phase, float x, float y)> pointer;
     // The store entry, or nothing when absent; false when there is no store.
     std::function<bool(const std::string& key, std::optional<int>& value)> store;
+    std::function<bool(const std::string& key, int value)> setStore;
     std::function<bool(const std::string& file, std::string& why)> screenshot;
+    // Presses the close button of the advertisement on screen; false when none shows.
+    std::function<bool()> closeAdvertisement;
 };
 
 // Runs a parsed script against a world between frames.
@@ -48,7 +51,7 @@ class ScriptRunner {
 public:
     ScriptRunner(engine::World& world, std::vector<ScriptCommand> commands, ScriptDevices devices);
 
-    // Runs every command due by the world's game time; call after each frame.
+    // Runs every command due by the world's real time (it goes on at time scale 0); call after each frame.
     void runDue();
     // The run is over: every command still waiting (a quit aside) is a failure, as its check or
     // action never took place. `why` says how the run ended.

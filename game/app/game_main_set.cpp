@@ -1,5 +1,6 @@
 #include "game/app/game_main_set.h"
 
+#include "game/app/advertising.h"
 #include "game/app/channel_sdk.h"
 #include "game/app/game_entry.h"
 #include "game/app/platform_message.h"
@@ -110,17 +111,14 @@ void GameMainSet::SDK1() {
 }
 
 void GameMainSet::SDK2() {
-    if (isChannel(PlatformMessage::PLATFORM_OPPO)) GameEntry::OPPOSDK()->OPPOCommon(OPPOSDKComponent::EVENT_ADINSERT);
-    else if (isChannel(PlatformMessage::PLATFORM_VIVO)) GameEntry::VIVOSDK()->VIVOCommon(VIVOSDKComponent::EVENT_ADINSERT);
-    else if (isChannel(PlatformMessage::PLATFORM_HUAWEI)) GameEntry::HUAWEISDK()->HUAWEICommon(HUAWEISDKComponent::EVENT_ADINSERT);
+    Advertising::channelInterstitial();
 }
 
 void GameMainSet::SDK3() {
     const engine::Ref<GameMainSet> self(this);
-    auto reward = [self](int code) { self->rewardCallback(code); };
-    if (isChannel(PlatformMessage::PLATFORM_OPPO)) GameEntry::OPPOSDK()->OPPOADVideoPlay(std::nullopt, reward);
-    else if (isChannel(PlatformMessage::PLATFORM_VIVO)) GameEntry::VIVOSDK()->VIVOADVideoPlay(std::nullopt, reward);
-    else if (isChannel(PlatformMessage::PLATFORM_HUAWEI)) GameEntry::HUAWEISDK()->HUAWEIADVideoPlay(std::nullopt, reward);
+    Advertising::channelVideo([self](int code) {
+        if (self) self->rewardCallback(code);
+    });
 }
 
 void GameMainSet::SDK4() {

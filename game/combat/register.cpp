@@ -7,6 +7,7 @@
 #include "game/fx/register.h"
 #include "game/player/register.h"
 #include "game/combat/bullet.h"
+#include "game/combat/change_weapon.h"
 #include "game/combat/char_inventory.h"
 #include "game/combat/laser_beam.h"
 #include "game/combat/target_dummy.h"
@@ -31,6 +32,18 @@ void registerCombatTypes() {
         engine::registerType<PrWeapon>("PrWeapon");
         engine::registerType<TargetDummy>("TargetDummy");
         engine::registerType<PrTopDownCharInventory>("PrTopDownCharInventory");
+        using Weapons = MyChangeWeapon::Weapons;
+        engine::registerEnum<Weapons>("MyChangeWeapon.Weapons", {{"Pistol", Weapons::Pistol},
+                                                                 {"Rifle", Weapons::Rifle},
+                                                                 {"Shotgun", Weapons::Shotgun},
+                                                                 {"RocketLauncher", Weapons::RocketLauncher},
+                                                                 {"Melee", Weapons::Melee},
+                                                                 {"Laser", Weapons::Laser},
+                                                                 {"FireThrower", Weapons::FireThrower},
+                                                                 {"IceThrower", Weapons::IceThrower},
+                                                                 {"Rifle2", Weapons::Rifle2}});
+        engine::registerType<MyChangeWeapon>("MyChangeWeapon");
+        engine::registerType<PrWeaponNodeHelper>("PrWeaponNodeHelper");
         return true;
     }();
     (void)once;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
+
+#include "engine/ui/graphics.h"
+
 #include "desktop/src/options.h"
 #include "desktop/src/script.h"
 
@@ -36,6 +41,9 @@ TEST(Script, MalformedLinesNameTheirLine) {
         "at 1 expect-store IsAgree yes",
         "at 1 expect-log-count many x",
         "at 1 quit now",
+        "at 1 set LocalData_Gold lots",
+        "at 1 expect-text",
+        "at 1 expect-gone",
         // Numbers are read strictly: in range, finite, and integers where a count is meant.
         "at 1e400 quit",
         "at 1 axis Horizontal 1e39",
@@ -113,6 +121,46 @@ TEST(Script, EndingTheRunFailsEveryCommandNotRunButAQuit) {
     EXPECT_TRUE(runner.done());
 }
 
+TEST(Script, TimeRunsOnTheRealClockThroughAPause) {
+    engine::World world;
+    world.setTimeScale(0);
+    ScriptRunner runner(world, parseScript("at 0.5 expect-scene Nowhere\n"), {});
+    world.run(30, 0.02f);
+    runner.runDue();
+    EXPECT_EQ(world.time().time, 0);
+    EXPECT_EQ(runner.failures(), 1);
+    EXPECT_TRUE(runner.done());
+}
+
+TEST(Script, TextsObjectsGoneAndStoreValues) {
+    engine::World world;
+    engine::GameObject& label = world.createObject("desText0");
+    label.addComponent<engine::Text>()->text = "名称:芳芳\n属性:???";
+    world.createObject("plain");
+    std::map<std::string, int> store;
+    bool adShows = true;
+    ScriptDevices devices;
+    devices.setStore = [&](const std::string& key, int value) { return store[key] = value, true; };
+    devices.closeAdvertisement = [&] { return std::exchange(adShows, false); };
+    ScriptRunner runner(world,
+                        parseScript("at 0 expect-text desText0 名称:芳芳\\n属性:???\n"
+                                    "at 0 expect-text desText0 名称:芳芳\n"  // fails: the whole text counts
+                                    "at 0 expect-text plain x\n"             // fails: no text on it
+                                    "at 0 expect-text nobody x\n"            // fails
+                                    "at 0 expect-gone nobody\n"
+                                    "at 0 expect-gone plain\n"               // fails
+                                    "at 0 set LocalData_Gold 150\n"
+                                    "at 0 click advertisement-close\n"
+                                    "at 0 click advertisement-close\n"),     // fails: none shows any more
+                        devices);
+    runner.runDue();
+    EXPECT_EQ(store, (std::map<std::string, int>{{"LocalData_Gold", 150}}));
+    ASSERT_EQ(runner.failures(), 5) << ::testing::PrintToString(runner.failureTexts());
+    EXPECT_EQ(runner.failureTexts()[0], "script line 2 (expect-text): desText0 shows \"名称:芳芳\n属性:???\"");
+    EXPECT_EQ(runner.failureTexts()[3], "script line 6 (expect-gone): plain still exists");
+    EXPECT_EQ(runner.failureTexts()[4], "script line 9 (click): no advertisement shows");
+}
+
 TEST(Options, ParsesTheCommandLineAndRejectsNonsense) {
     const Options o = parseOptions({"--headless", "--scene", "my001", "--frames", "30", "--seed", "9"});
     EXPECT_TRUE(o.headless);
@@ -121,11 +169,14 @@ TEST(Options, ParsesTheCommandLineAndRejectsNonsense) {
     EXPECT_EQ(o.seed, 9u);
     EXPECT_FALSE(o.sceneIndex);
     EXPECT_EQ(parseOptions({"--scene", "2"}).sceneIndex, 2);
+    const Options seeded = parseOptions({"--set", "LocalData_Gold=150", "--set", "IsAgree=1"});
+    EXPECT_EQ(seeded.storeValues, (std::vector<std::pair<std::string, int>>{{"LocalData_Gold", 150}, {"IsAgree", 1}}));
     const std::vector<std::vector<std::string>> bad = {
         {"--frames"}, {"--frames", "1.5"}, {"--fixed-dt", "0"}, {"--frames", "2", "--seconds", "1"}, {"--wat"},
         {"--scene", "99999999999"}, {"--frames", "1e3"}, {"--frames", "1e20"}, {"--frames", "99999999999"},
         {"--frames", "2147483648"}, {"--seed", "1e30"}, {"--seed", "1e3"}, {"--seed", "-1"},
-        {"--seconds", "1e400"}, {"--seconds", "1e300"}, {"--fixed-dt", "nan"}};
+        {"--seconds", "1e400"}, {"--seconds", "1e300"}, {"--fixed-dt", "nan"},
+        {"--set", "LocalData_Gold"}, {"--set", "=3"}, {"--set", "Gold=1.5"}, {"--set", "Gold=9e12"}};
     for (const auto& args : bad) EXPECT_THROW(parseOptions(args), std::invalid_argument) << args[0];
 }
 

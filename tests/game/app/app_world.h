@@ -17,6 +17,7 @@
 #include "game/app/register.h"
 #include "game/app/scene_component.h"
 #include "game/app/ui_component.h"
+#include "game/menus/register.h"
 
 namespace app_test {
 
@@ -57,7 +58,8 @@ class AppWorld {
 public:
     // nullopt: no Java side.
     explicit AppWorld(std::optional<std::string> info) {
-        Zorvin::registerAppTypes();
+        // The menu scene the start-up ends in holds the menu, its characters and their weapons.
+        registerMenusTypes();
         Zorvin::GameEntry::reset();
         Zorvin::PlatformMessage::reset();
         engine::installContent(world);

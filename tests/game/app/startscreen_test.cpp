@@ -192,13 +192,13 @@ TEST(MainADclickTests, TheSecondGroupFollowsTheRemoteSwitch) {
 
 namespace {
 
-TEST(StartScreenTests, AnAnswerAfterTheScreenIsGoneIsLoggedNotFatal) {
+TEST(StartScreenTests, AnAnswerAfterTheScreenIsGoneGrantsNothing) {
     StartScreen s("public_server", 2);
     s.set().SDK3();
     ASSERT_TRUE(s.app.world.loadSceneNow(1));
     s.app.answer(205, 1);
     s.app.answer(201, 1);  // a later message still gets through
-    EXPECT_EQ(s.app.world.log().count(engine::LogLevel::Error), 1);
+    EXPECT_EQ(s.app.world.log().count(engine::LogLevel::Error), 0);
     EXPECT_TRUE(s.app.world.log().contains("安卓传来信息 广告 : 1"));
 }
 
