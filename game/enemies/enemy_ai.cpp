@@ -159,7 +159,7 @@ void PrEnemyAI::SetRandomPosVar(engine::Vector3 goal) {
     engine::Random& random = world().random();
     const float rx = random.range(-randomWaypointAccuracy, randomWaypointAccuracy);
     const float rz = random.range(-randomWaypointAccuracy, randomWaypointAccuracy);
-    finalGoal = goal + engine::Vector3(rx, 0, rz);
+    finalGoal = goal + engine::Vector3{rx, 0, rz};
 }
 
 void PrEnemyAI::MoveForward(float speed, engine::Vector3 goal) {

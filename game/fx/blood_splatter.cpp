@@ -60,7 +60,7 @@ void PrBloodSplatter::RandomRotation() {
     const float dx = random.range(-directionRandom, directionRandom);
     const float dy = random.range(-4 * directionRandom, 0.0f);
     const float dz = random.range(-directionRandom, directionRandom);
-    const engine::Vector3 aim = rayTarget->position() + engine::Vector3(dx, dy, dz);
+    const engine::Vector3 aim = rayTarget->position() + engine::Vector3{dx, dy, dz};
     finalOrientation = (aim - rayDir->position()).normalized() * kOrientationLength;
 }
 
