@@ -23,8 +23,9 @@ engine::GameObject& bloodParent(engine::World& world) {
     return world.createObject("VFXBloodParent");
 }
 
-// The health bar's image: the bar's own, or one among its children.
+// The health bar's image: its child "Image", else the bar's own renderer or the first among its children.
 engine::Transform* healthBarImage(engine::GameObject& bar) {
+    if (engine::Transform* image = bar.transform().find("Image")) return image;
     if (auto* image = bar.getComponentInChildren<engine::Renderer>()) return &image->transform();
     return &bar.transform();
 }

@@ -1,3 +1,4 @@
+#include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "enemy_fixture.h"
 
@@ -228,6 +229,30 @@ TEST_F(EnemyDamage, TheShippedEnemiesStartArmedOnTheMeshWithTheirLooks) {
         EXPECT_FALSE(ai->DebugText->enabled()) << c.path;
         EXPECT_EQ(g.layer(), world.layerIndex("PlayerCharacter")) << c.path;
     }
+}
+
+// The lagging bar behind a shipped enemy's health bar eases down after a hit; its labels face the camera.
+TEST_F(EnemyDamage, TheShippedBarLagsBehindAHitAndTheLabelsFaceTheCamera) {
+    bake();
+    engine::GameObject& camera = world.createObject("Camera");
+    camera.setTag("MainCamera");
+    camera.addComponent<engine::Camera>();
+    camera.transform().setEulerAngles({50, 45, 0});
+    engine::GameObject& g =
+        world.instantiate(content->loadTemplate("enemies/gunman"), Vector3(0, 0, 0), engine::Quaternion::identity());
+    run(0.1f);
+    auto* ai = g.getComponent<PrEnemyAI>();
+    engine::Transform* image = ai->HealthBar->transform().find("Image");
+    engine::Transform* lag = ai->HealthBar->transform().find("Lag");
+    ASSERT_TRUE(image && lag);
+    g.sendMessage(engine::Name("ApplyDamage"), engine::Value(ai->Health / 2));
+    run(0.1f);
+    EXPECT_NEAR(image->localScale().x, 0.5f, 0.01f);
+    EXPECT_GT(lag->localScale().x, 0.7f) << "the lagging bar follows slowly";
+    run(3);
+    EXPECT_NEAR(lag->localScale().x, 0.5f, 0.02f);
+    const engine::Transform& label = ai->text3dlevel->transform();
+    EXPECT_LT(engine::Quaternion::angle(label.rotation(), camera.transform().rotation()), 0.01f);
 }
 
 }  // namespace
