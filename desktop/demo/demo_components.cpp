@@ -1,6 +1,6 @@
 #include "desktop/demo/demo_components.h"
 
-#include "desktop/demo/sandbox_gunner.h"
+#include "desktop/demo/sandbox_props.h"
 
 #include <cmath>
 
@@ -56,8 +56,8 @@ void registerDemoTypes() {
     engine::registerType<DemoSpawner>("DemoSpawner");
     engine::registerType<DemoMortal>("DemoMortal");
     engine::registerType<DemoSpinner>("DemoSpinner");
-    engine::registerType<SandboxGunner>("SandboxGunner");
-    engine::registerType<SandboxEars>("SandboxEars");
+    engine::registerType<SandboxWeaponStand>("SandboxWeaponStand");
+    engine::registerType<SandboxHostileDummy>("SandboxHostileDummy");
 }
 
 }  // namespace demo

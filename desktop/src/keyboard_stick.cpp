@@ -6,6 +6,27 @@
 
 namespace desktop {
 
+void KeyboardStick::pressShootButton(engine::World& world, engine::InputSystem& input) {
+    if (!input.hasInput("Fire")) return;
+    const bool held = input.getButton("Fire");
+    if (held == shooting_) return;
+    if (!held) {
+        input.pointerUp(kShootFinger, shootAt_);
+        shooting_ = false;
+        return;
+    }
+    // The mouse over an on-screen control presses that control itself.
+    const auto* ui = world.findService<engine::UISystem>();
+    if (!input.getButtonDown("Fire") || (ui && ui->isPointerOverUI(0))) return;
+    engine::GameObject* button = world.find("ShootButton");
+    auto* rect = button ? button->getComponent<engine::RectTransform>() : nullptr;
+    if (!rect) return;
+    const engine::Rect r = rect->screenRect();
+    shootAt_ = {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    input.pointerDown(kShootFinger, shootAt_);
+    shooting_ = true;
+}
+
 void KeyboardStick::update(engine::World& world) {
     auto* input = world.findService<engine::InputSystem>();
     if (!input || !input->hasInput("Horizontal") || !input->hasInput("Vertical")) return;
@@ -16,6 +37,7 @@ void KeyboardStick::update(engine::World& world) {
             if (engine::GameObject* g = world.find(button)) ui->clickButton(*g);
         }
     }
+    pressShootButton(world, *input);
     const engine::Vector2 axes{input->getAxisRaw("Horizontal"), input->getAxisRaw("Vertical")};
     engine::GameObject* area = world.find("joystickArea");
     auto* rect = area ? area->getComponent<engine::RectTransform>() : nullptr;

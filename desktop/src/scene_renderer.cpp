@@ -187,6 +187,7 @@ Color surfaceColor(const engine::Renderer& r) {
     if (!m) return Color{0.8f, 0.8f, 0.8f, 1};
     Color c = m->color();
     if (m->hasProperty("_TintColor")) c = c * m->getColor("_TintColor");
+    if (m->hasProperty("_MaskedColorA")) c = c * m->getColor("_MaskedColorA");
     if (m->hasProperty("_BaseColor")) c = c * m->getColor("_BaseColor");
     if (m->hasProperty("_DamageFX")) c = Color::lerp(c, Color{1, 0.2f, 0.2f, c.a}, m->getFloat("_DamageFX"));
     if (m->hasProperty("_FrozenMix")) c = Color::lerp(c, Color{0.5f, 0.8f, 1, c.a}, m->getFloat("_FrozenMix"));

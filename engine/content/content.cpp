@@ -351,8 +351,36 @@ struct Content::Impl {
         }
     }
 
+    // A child entry {"amend": "Path/To/Child", "components": [...], "children": [...]} of a template
+    // instance changes an object the template already has instead of adding one.
+    void amendObject(FileContext& f, const std::string& where, const Json& j, GameObject* parent) {
+        expect(f, where + "/amend", j["amend"], j["amend"].is_string(), "a path to a child of the template");
+        Transform* found = parent ? parent->transform().find(j["amend"].get<std::string>()) : nullptr;
+        if (!found) fail(f, where + "/amend", "no child at \"" + j["amend"].get<std::string>() + "\" to amend");
+        GameObject& g = found->gameObject();
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it.key() != "amend" && it.key() != "components" && it.key() != "children")
+                fail(f, where + "/" + it.key(), "unknown member of an amendment");
+        }
+        if (j.contains("components")) {
+            const Json& list = j["components"];
+            expect(f, where + "/components", list, list.is_array(), "a list of components");
+            for (std::size_t i = 0; i < list.size(); ++i)
+                readComponent(f, where + "/components/" + std::to_string(i), g, list[i], true);
+        }
+        if (j.contains("children")) {
+            const Json& list = j["children"];
+            expect(f, where + "/children", list, list.is_array(), "a list of objects");
+            for (std::size_t i = 0; i < list.size(); ++i) readObject(f, where + "/children/" + std::to_string(i), list[i], &g);
+        }
+    }
+
     GameObject* readObject(FileContext& f, const std::string& where, const Json& j, GameObject* parent) {
         expect(f, where, j, j.is_object(), "an object");
+        if (j.contains("amend")) {
+            amendObject(f, where, j, parent);
+            return nullptr;
+        }
         GameObject* g = nullptr;
         const bool fromTemplate = j.contains("template");
         if (fromTemplate) {

@@ -7,6 +7,7 @@
 #include "game/fx/register.h"
 #include "game/player/register.h"
 #include "game/combat/bullet.h"
+#include "game/combat/char_inventory.h"
 #include "game/combat/laser_beam.h"
 #include "game/combat/target_dummy.h"
 #include "game/combat/weapon.h"
@@ -29,6 +30,7 @@ void registerCombatTypes() {
         engine::registerType<PrWeaponLaserBeam>("PrWeaponLaserBeam");
         engine::registerType<PrWeapon>("PrWeapon");
         engine::registerType<TargetDummy>("TargetDummy");
+        engine::registerType<PrTopDownCharInventory>("PrTopDownCharInventory");
         return true;
     }();
     (void)once;

@@ -7,6 +7,7 @@
 #include "engine/input/input_system.h"
 #include "engine/render/camera.h"
 #include "game/data/player_info.h"
+#include "game/data/split_screen.h"
 #include "game/levels/spawn_point.h"
 
 namespace {
@@ -236,17 +237,7 @@ void PrGameSetup::SetCamSplitScreen(engine::Camera& camera, float x, float y, fl
 }
 
 bool PrGameSetup::splitScreenViewport(int playerCount, int slot, engine::Rect& viewport) {
-    static const engine::Rect kTwo[] = {{0, 0, 0.5f, 1}, {0.5f, 0, 0.5f, 1}};
-    static const engine::Rect kThree[] = {{0.25f, 0.5f, 0.5f, 0.5f}, {0, 0, 0.5f, 0.5f}, {0.5f, 0, 0.5f, 0.5f}};
-    static const engine::Rect kFour[] = {
-        {0, 0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f}, {0, 0, 0.5f, 0.5f}, {0.5f, 0, 0.5f, 0.5f}};
-    if (slot < 0 || slot >= playerCount) return false;
-    switch (playerCount) {
-        case 2: viewport = kTwo[slot]; return true;
-        case 3: viewport = kThree[slot]; return true;
-        case 4: viewport = kFour[slot]; return true;
-        default: return false;
-    }
+    return splitScreenPart(playerCount, slot, viewport);
 }
 
 int PrGameSetup::RandomNum(int) { return world().random().index(static_cast<int>(playersSpawnPos.size())); }

@@ -16,7 +16,7 @@
 #include "game/combat/weapon.h"
 #include "game/data/settings.h"
 #include "game/player/char_controller.h"
-#include "game/player/inventory_fields.h"
+#include "game/combat/char_inventory.h"
 #include "game/player/top_down_camera.h"
 
 // The objectives of a single-player level, on the game setup object.

@@ -13,7 +13,6 @@
 #include "game/data/messages.h"
 #include "game/data/utils.h"
 #include "game/player/environment_zone.h"
-#include "game/player/weapon_link.h"
 
 namespace {
 
@@ -21,18 +20,12 @@ namespace {
 constexpr const char* kJumpStates[] = {"Grounded", "Grounded_Unarmed", "Aiming", "Grounded_Armed_Crouch",
                                        "Grounded_Unarmed_Crouch"};
 
-// The weapon component in slot `slot` of the inventory, if that slot holds one.
-engine::Component* weaponIn(const PrTopDownCharInventory& inventory, std::size_t slot) {
-    if (slot >= inventory.Weapon.size() || !inventory.Weapon[slot]) return nullptr;
-    return engine::componentByTypeName(*inventory.Weapon[slot], player_links::kWeaponType);
-}
-
 }  // namespace
 
 // ---- engine calls ---------------------------------------------------------------------------
 
 void PrTopDownCharController::start() {
-    Inventory = getComponent<PrTopDownCharInventory>();
+    Inventory = getComponent<CharacterInventory>();
 
     const engine::Vector3 here = transform().position();
     engine::GameObject& target = world().createObject("JoystickTarget");
@@ -81,7 +74,7 @@ void PrTopDownCharController::update() {
     if (m_isDead || !m_CanMove) {
         m_TurnAmount = 0;
         m_ForwardAmount = 0;
-        Inventory->Aiming = false;
+        Inventory->setAiming(false);
         UpdateAnimator(engine::Vector3::zero());
         return;
     }
@@ -91,13 +84,13 @@ void PrTopDownCharController::update() {
     const engine::Vector2 stick = myjoystick->input;
     float h = stick.x;
     float v = stick.y;
-    if (crouch && Inventory->Aiming) {
+    if (crouch && Inventory->aiming()) {
         h = 0;
         v = 0;
     }
 
     if (b_CanRotate) {
-        if (!Inventory->Aiming || Rolling) RunningLook({h, 0, v});
+        if (!Inventory->aiming() || Rolling) RunningLook({h, 0, v});
         else if (JoystickEnabled) JoystickLook(h, v);
         else MouseAim(AimFinalPos->position());
     }
@@ -110,11 +103,11 @@ void PrTopDownCharController::update() {
     m_Jump = false;
     Sprinting = false;
 
-    if (Inventory->alwaysAim) {
-        Inventory->Aiming = true;
+    if (Inventory->aimsAlways()) {
+        Inventory->setAiming(true);
         charAnimator->setBool("Aiming", true);
     }
-    Inventory->UsingStamina = Sprinting;
+    Inventory->setUsingStamina(Sprinting);
 }
 
 void PrTopDownCharController::onAnimatorMove() {
@@ -133,18 +126,13 @@ void PrTopDownCharController::onTriggerEnter(engine::Collider& other) {
 // ---- on-screen buttons ----------------------------------------------------------------------
 
 void PrTopDownCharController::OnBtnClickJump() {
-    if (Rolling || Inventory->UsingObject || !(Inventory->ActualStamina > RollStaminaUse) ||
+    if (Rolling || Inventory->usingObject() || !(Inventory->stamina() > RollStaminaUse) ||
         evadeAction != EAction::Roll) {
         return;
     }
     Rolling = true;
-    if (Inventory->ActiveWeapon >= 0) {
-        if (engine::Component* weapon = weaponIn(*Inventory, static_cast<std::size_t>(Inventory->ActiveWeapon))) {
-            if (engine::Renderer* laser = dynamic_cast<engine::Renderer*>(engine::reflectedReference(*weapon, "LaserSight"))) laser->setEnabled(false);
-            world().callOperation(*weapon, engine::Name("CancelReload"));
-        }
-    }
-    Inventory->ActualStamina -= RollStaminaUse;
+    Inventory->interruptWeapon();
+    Inventory->setStamina(Inventory->stamina() - RollStaminaUse);
     charAnimator->setTrigger("Roll");
     if (RollVFX) world().instantiate(*RollVFX, transform().position(), engine::Quaternion::identity());
 }
@@ -164,7 +152,7 @@ void PrTopDownCharController::StopMoving(std::string Case) {
     m_CanMove = false;
     b_CanRotate = false;
     charAnimator->setTrigger("GameOver");
-    Inventory->isDead = true;
+    Inventory->markDead();
 }
 
 void PrTopDownCharController::ActivateJoystick(bool IsOn) { AimTargetVisual->setActive(!IsOn); }
@@ -181,16 +169,14 @@ void PrTopDownCharController::SavePlayerInfo() {
     log().info("Saving Player Info");
     PrPlayerInfo& info = *PrPlayerInfo::player1;
     writePlayerInfo(info);
-    info.grenades = Inventory->grenadesCount;
+    info.grenades = Inventory->grenades();
 }
 
 void PrTopDownCharController::LoadPlayerInfo() {
     log().info("player Info found - Loading Info");
     const PrPlayerInfo& info = *PrPlayerInfo::player1;
     JoystickEnabled = info.usingJoystick;
-    Inventory->Health = info.health;
-    Inventory->ActualHealth = info.actualHealth;
-    if (!info.weapons.empty()) Inventory->grenadesCount = info.grenades;
+    Inventory->readPlayerInfo(info);
 }
 
 void PrTopDownCharController::CreatePlayerInfo() {
@@ -204,30 +190,13 @@ void PrTopDownCharController::CreatePlayerInfo() {
 void PrTopDownCharController::writePlayerInfo(PrPlayerInfo& info) const {
     info.playerNumber = playerNmb;
     info.usingJoystick = JoystickEnabled;
-    if (!Inventory) return;
-    const PrTopDownCharInventory& inventory = *Inventory;
-    info.playerName = inventory.gameObject().name();
-    info.health = inventory.Health;
-    info.actualHealth = inventory.ActualHealth;
-    info.maxWeaponCount = inventory.playerWeaponLimit;
-    // Empty slots are saved as weapon 0 with no ammunition.
-    const auto slots = static_cast<std::size_t>(std::max(0, inventory.playerWeaponLimit));
-    info.weapons.assign(slots, 0);
-    info.weaponsAmmo.assign(slots, 0);
-    info.weaponsClips.assign(slots, 0);
-    for (std::size_t i = 0; i < slots; ++i) {
-        if (i < inventory.actualWeaponTypes.size()) info.weapons[i] = inventory.actualWeaponTypes[i];
-        if (engine::Component* weapon = weaponIn(inventory, i)) {
-            if (const int* bullets = engine::reflectedField<int>(*weapon, "ActualBullets")) info.weaponsAmmo[i] = *bullets;
-            if (const int* clips = engine::reflectedField<int>(*weapon, "ActualClips")) info.weaponsClips[i] = *clips;
-        }
-    }
+    if (Inventory) Inventory->writePlayerInfo(info);
 }
 
 // ---- steps of a frame -----------------------------------------------------------------------
 
 void PrTopDownCharController::Move(engine::Vector3 move, bool crouch, bool jump) {
-    if (Inventory->UsingObject) return;
+    if (Inventory->usingObject()) return;
     CheckGroundStatus();
     m_TurnAmount = move.x;
     m_ForwardAmount = move.z;
@@ -249,8 +218,8 @@ void PrTopDownCharController::UpdateAnimator(engine::Vector3 move) {
     animator.setBool("OnGround", m_IsGrounded);
 
     if (m_IsGrounded && move.magnitude() > 0) {
-        if (!Inventory->Aiming || Rolling) {
-            if (Inventory->UsingObject) {
+        if (!Inventory->aiming() || Rolling) {
+            if (Inventory->usingObject()) {
                 animator.applyRootMotion = false;
             } else if (useRootMotion) {
                 animator.applyRootMotion = true;

@@ -15,7 +15,7 @@
 #include "engine/render/renderer.h"
 #include "game/data/player_info.h"
 #include "game/data/settings.h"
-#include "game/player/inventory_fields.h"
+#include "game/player/character_inventory.h"
 #include "game/player/joystick.h"
 #include "game/player/top_down_camera.h"
 
@@ -82,7 +82,7 @@ struct PrTopDownCharController : engine::Component {
     engine::Ref<engine::GameObject> JoystickTarget;
     engine::Ref<engine::GameObject> JoystickLookRot;
     engine::Ref<engine::GameObject> RollVFX;
-    engine::Ref<PrTopDownCharInventory> Inventory;
+    engine::Ref<CharacterInventory> Inventory;
     std::vector<engine::Ref<engine::GameObject>> friends;
     engine::Ref<MyJoystick> myjoystick;
 

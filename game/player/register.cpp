@@ -11,7 +11,6 @@
 #include "game/fx/register.h"
 #include "game/player/char_controller.h"
 #include "game/player/environment_zone.h"
-#include "game/player/inventory_fields.h"
 #include "game/player/joystick.h"
 #include "game/player/top_down_camera.h"
 
@@ -28,7 +27,6 @@ void registerPlayerTypes() {
 
         using Action = PrTopDownCharController::EAction;
         engine::registerEnum<Action>("PrTopDownCharController.EAction", {{"Jump", Action::Jump}, {"Roll", Action::Roll}});
-        engine::registerType<PrTopDownCharInventory>("PrTopDownCharInventory");
         engine::registerType<PrEnvironmentZone>("PrEnvironmentZone");
         engine::registerType<MyJoystick>("MyJoystick");
         engine::registerType<PrTopDownCamera>("PrTopDownCamera");

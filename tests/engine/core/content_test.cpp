@@ -193,6 +193,9 @@ TEST_F(ContentTest, AssetsAndTemplatesLoadOnceFromTheContentFolder) {
     write("build.json", R"({"scenes": [{"name": "Start", "path": "scenes/start.json"}], "layers": {"Floor": 9}})");
     write("settings/game.json", R"({"type": "TestSettings", "fields": {"lives": 5, "levels": ["a", "b"]}})");
     write("templates/props/crate.json", R"({"name": "Crate", "layer": "Floor", "children": [{"name": "Lid"}]})");
+    write("templates/props/fast_crate.json", R"({"template": "props/crate", "name": "FastCrate", "children": [
+        {"amend": "Lid", "components": [{"type": "TestSetup", "fields": {"speed": 4}}], "children": [{"name": "Knob"}]}]})");
+    write("templates/props/bad_amend.json", R"({"template": "props/crate", "children": [{"amend": "Hinge"}]})");
     content.install(dir);
     EXPECT_EQ(world.layerIndex("Floor"), 9);
     auto& s = content.asset<Settings>("settings/game");
@@ -206,6 +209,21 @@ TEST_F(ContentTest, AssetsAndTemplatesLoadOnceFromTheContentFolder) {
     GameObject& copy = world.instantiate(crate);
     EXPECT_EQ(copy.name(), "Crate(Clone)");
     EXPECT_NE(copy.transform().find("Lid"), nullptr);
+    // A variant amends the template's own children rather than adding new ones.
+    GameObject& fast = content.loadTemplate("props/fast_crate");
+    ASSERT_EQ(fast.transform().childCount(), 1);
+    GameObject& lid = fast.transform().child(0)->gameObject();
+    ASSERT_NE(lid.getComponent<LevelSetup>(), nullptr);
+    EXPECT_FLOAT_EQ(lid.getComponent<LevelSetup>()->speed, 4);
+    EXPECT_NE(lid.transform().find("Knob"), nullptr);
+    EXPECT_EQ(crate.transform().child(0)->gameObject().getComponent<LevelSetup>(), nullptr);
+    try {
+        content.loadTemplate("props/bad_amend");
+        ADD_FAILURE() << "an amendment of a missing child loaded";
+    } catch (const ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("bad_amend.json"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("no child at \"Hinge\""), std::string::npos) << e.what();
+    }
     EXPECT_FALSE(world.loadSceneNow("Start"));  // its file is missing: logged, not thrown
     EXPECT_TRUE(world.log().contains("scenes/start.json"));
     std::filesystem::remove_all(dir);

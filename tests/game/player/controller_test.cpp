@@ -1,6 +1,8 @@
 #include <cmath>
 
 #include "engine/ui/graphics.h"
+#include "game/combat/char_inventory.h"
+#include "game/combat/weapon.h"
 #include "game/player/environment_zone.h"
 #include "player_fixture.h"
 
@@ -29,7 +31,7 @@ protected:
         floor();
         spawnPlayer();
         world.tick(kDt);
-        inventory = controller->Inventory.get();
+        inventory = dynamic_cast<PrTopDownCharInventory*>(controller->Inventory.get());
         ASSERT_NE(inventory, nullptr);
     }
     // Faces the character along +Z (yaw 0).
@@ -347,7 +349,10 @@ TEST_F(Controller, TwoRollsInARowNeedTheStaminaToRefillInBetween) {
     run(30);
     EXPECT_FALSE(controller->Rolling);
     EXPECT_TRUE(controller->b_CanRotate);
+    // Resting refills it at half a unit per second.
+    EXPECT_NEAR(inventory->ActualStamina, 0.5f + 43 * kDt * 0.5f, 0.02f);
 
+    inventory->ActualStamina = 0.5f;
     controller->OnBtnClickJump();
     EXPECT_FALSE(controller->Rolling);
     inventory->ActualStamina = 0.6f;

@@ -11,7 +11,6 @@
 #include "game/combat/weapon.h"
 #include "game/data/player_info.h"
 #include "game/player/char_controller.h"
-#include "game/player/register.h"
 
 namespace player_test {
 
@@ -22,8 +21,7 @@ constexpr float kDt = 0.02f;  // one physics step per frame
 class PlayerSandbox {
 public:
     PlayerSandbox() {
-        registerPlayerTypes();
-        registerCombatTypes();  // the weapons the character holds
+        registerCombatTypes();  // the player types and the weapons the character holds
         content = &engine::installContent(world);
         input.loadMap(content->root() / "input.json");
     }

@@ -1,5 +1,5 @@
-// The sandbox level played through input: the character walks, its camera follows, and holding
-// "Fire" shoots the dummy in front of it.
+// The sandbox level played through input: the character walks, its camera follows, it takes a weapon
+// from a rack, shoots, reloads and throws through its inventory, and dies under a hostile dummy's fire.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,22 +15,38 @@
 #include "game/combat/weapon.h"
 #include "game/data/player_info.h"
 #include "game/player/char_controller.h"
-#include "game/player/inventory_fields.h"
+#include "game/combat/char_inventory.h"
 #include "game/player/top_down_camera.h"
 
 namespace {
+
+// Hears what the game setup hears of a death.
+struct DeathWitness : engine::Component {
+    std::vector<int> died;
+    std::vector<int> frags;
+    void PlayerDied(int player) { died.push_back(player); }
+    void NewFrag(int team) { frags.push_back(team); }
+    static void reflect(engine::TypeBuilder<DeathWitness>& t) {
+        t.operation("PlayerDied", &DeathWitness::PlayerDied);
+        t.operation("NewFrag", &DeathWitness::NewFrag);
+    }
+};
 
 class Sandbox : public ::testing::Test {
 protected:
     void SetUp() override {
         desktop::registerAllTypes();
+        engine::registerType<DeathWitness>("SandboxTestDeathWitness");
         engine::Content& content = engine::installContent(world);
         engine::platformServices(world).setBridge(desktop::makeStandIn(world, std::filesystem::path("none")));
         input.loadMap(content.root() / "input.json");
         ASSERT_TRUE(world.loadSceneNow("Sandbox"));
-        step(1);
+        // The game setup spawns the character in the first frame; it starts in the second.
+        step(2);
         controller = world.findObjectOfType<PrTopDownCharController>();
         ASSERT_NE(controller, nullptr);
+        inventory = controller->getComponent<PrTopDownCharInventory>();
+        ASSERT_NE(inventory, nullptr);
     }
     void TearDown() override { PrPlayerInfo::resetStatics(); }
     void step(int frames) {
@@ -55,7 +71,20 @@ protected:
     engine::World world;
     engine::InputSystem& input = world.service<engine::InputSystem>();
     engine::UISystem& ui = world.service<engine::UISystem>();
+    // Stands in the rack's zone and presses use; the pick-up animation hands the weapon over.
+    void takeWeaponFrom(const char* rack) {
+        soldier().setPosition(world.find(rack)->transform().position());
+        step(3);
+        input.tap("Use");
+        step(40);
+    }
+    void tapButton(const char* name) {
+        input.tap(name);
+        step(1);
+    }
+
     PrTopDownCharController* controller = nullptr;
+    PrTopDownCharInventory* inventory = nullptr;
 };
 
 TEST_F(Sandbox, TheCharacterWalksRollsAndCrouchesUnderTheLowCeiling) {
@@ -85,10 +114,10 @@ TEST_F(Sandbox, TheCharacterWalksRollsAndCrouchesUnderTheLowCeiling) {
     EXPECT_FLOAT_EQ(controller->m_Capsule->height(), 1.8f);
 
     // A roll from the button uses stamina and ends by its animation event.
-    const float stamina = controller->Inventory->ActualStamina;
+    const float stamina = controller->Inventory->stamina();
     ASSERT_TRUE(ui.clickButton("RollButton"));
     EXPECT_TRUE(controller->Rolling);
-    EXPECT_FLOAT_EQ(controller->Inventory->ActualStamina, stamina - controller->RollStaminaUse);
+    EXPECT_FLOAT_EQ(controller->Inventory->stamina(), stamina - controller->RollStaminaUse);
     step(50);
     EXPECT_FALSE(controller->Rolling);
 
@@ -117,15 +146,87 @@ TEST_F(Sandbox, TheEnvironmentZoneRaisesTheCamera) {
     EXPECT_EQ(controller->CamScript->TargetHeight, 4);
 }
 
-TEST_F(Sandbox, HoldingFireShootsTheDummyAhead) {
+TEST_F(Sandbox, HoldingFireShootsTheDummyAheadWithThePickedUpRifle) {
+    EXPECT_EQ(inventory->currentWeapon(), nullptr);
+    takeWeaponFrom("RifleStand");
+    PrWeapon* rifle = inventory->currentWeapon();
+    ASSERT_NE(rifle, nullptr);
+    EXPECT_EQ(rifle->gameObject().name(), "Player_Rifle");
+    EXPECT_FALSE(inventory->UsingObject);
+
+    soldier().setPosition({0, 0, 0});
+    soldier().setRotation(engine::Quaternion::identity());
     TargetDummy* ahead = world.find("Dummy2")->getComponentInChildren<TargetDummy>();
     ASSERT_NE(ahead, nullptr);
     const int before = ahead->damageTaken;
     input.press("Fire");
-    step(60);
+    step(70);
     input.release("Fire");
     step(30);
     EXPECT_GT(ahead->damageTaken, before);
+    // The first shot at the press, then one every half second of holding.
+    EXPECT_EQ(rifle->ActualBullets, rifle->Bullets - 3);
+    for (const engine::LogEntry& e : world.log().entries()) EXPECT_NE(e.level, engine::LogLevel::Error) << e.text;
+}
+
+TEST_F(Sandbox, ThePlayerFightsDiesUnderTheHostileDummyAndTheGameSetupHearsIt) {
+    auto* witness = world.find("GameSetup")->addComponent<DeathWitness>();
+    takeWeaponFrom("RifleStand");
+    PrWeapon* rifle = inventory->currentWeapon();
+    ASSERT_NE(rifle, nullptr);
+
+    // Shoot the dummy ahead through the on-screen button.
+    soldier().setPosition({0, 0, 0});
+    soldier().setRotation(engine::Quaternion::identity());
+    TargetDummy* ahead = world.find("Dummy2")->getComponentInChildren<TargetDummy>();
+    const int before = ahead->damageTaken;
+    input.press("Fire");
+    step(2);
+    input.release("Fire");
+    step(30);
+    EXPECT_GT(ahead->damageTaken, before);
+    EXPECT_EQ(rifle->ActualBullets, rifle->Bullets - 1);
+
+    // Reload from the input map: a clip goes, the magazine fills once the reload time has passed.
+    const int clips = rifle->ActualClips;
+    tapButton("Reload");
+    EXPECT_TRUE(rifle->Reloading);
+    EXPECT_FALSE(inventory->CanShoot);
+    EXPECT_TRUE(inventory->quickReloadPanel->activeSelf());
+    step(100);
+    EXPECT_FALSE(rifle->Reloading);
+    EXPECT_TRUE(inventory->CanShoot);
+    EXPECT_EQ(rifle->ActualBullets, rifle->Bullets);
+    EXPECT_EQ(rifle->ActualClips, clips - 1);
+    EXPECT_FALSE(inventory->quickReloadPanel->activeSelf());
+
+    // A grenade leaves the left hand at the throw animation's release.
+    const int grenades = inventory->grenadesCount;
+    tapButton("Throw");
+    EXPECT_TRUE(inventory->isThrowing);
+    step(60);
+    EXPECT_FALSE(inventory->isThrowing);
+    EXPECT_EQ(inventory->grenadesCount, grenades - 1);
+    EXPECT_NE(world.find("Grenade(Clone)"), nullptr);
+
+    // Within the hostile dummy's reach the character is shot until it dies.
+    soldier().setPosition({-10, 0, -3});
+    int frames = 0;
+    while (!inventory->isDead && frames < 60 * 30) {
+        step(1);
+        ++frames;
+    }
+    ASSERT_TRUE(inventory->isDead);
+    EXPECT_EQ(inventory->enemyTeam, 1);
+    EXPECT_EQ(witness->died, std::vector<int>{1});
+    EXPECT_EQ(witness->frags, std::vector<int>{1});
+    EXPECT_EQ(soldier().gameObject().tag(), "Untagged");
+    step(2);
+    EXPECT_EQ(world.find("PlayerHUD"), nullptr);
+    // The game setup counts the slot as dead: the start button cannot bring it back without lives.
+    input.tap("Player1Start");
+    step(2);
+    EXPECT_TRUE(world.log().contains("Player can´t respawn, you must restart the game using F5"));
     for (const engine::LogEntry& e : world.log().entries()) EXPECT_NE(e.level, engine::LogLevel::Error) << e.text;
 }
 
