@@ -21,7 +21,7 @@ TEST_F(DestroyableActorTest, NotDestroyableIgnoresHitsButBurnsDown) {
     EXPECT_FALSE(crate.Destroyed);
     EXPECT_LT(crate.ActualHealth, 100);
     run(2.0f);
-    EXPECT_TRUE(crate.Destroyed);
+    EXPECT_EQ(world.find("Crate"), nullptr);
 }
 
 TEST_F(DestroyableActorTest, AHitOfFullHealthDestroysOneLessLeavesASliverOfBar) {
