@@ -51,7 +51,8 @@ void PrTurret::update() {
         slot.setRotation(engine::Quaternion::lerp(slot.rotation(), look, rotationSpeed * dt));
         if (actualTimer >= 0) {
             actualTimer -= dt;
-        } else {
+        } else if (weaponComp) {
+            // A turret built without a weapon turns but never fires.
             actualTimer = shootTimer;
             weaponComp->Shoot();
             animate = !weaponComp->Reloading;

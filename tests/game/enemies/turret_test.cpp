@@ -189,7 +189,7 @@ TEST_F(TurretTest, WeaponTeamFollowsWhatItAttacksAndTheDiscItsColour) {
     }
 }
 
-TEST_F(TurretTest, UpBullit1SetsRangeLabelAndDamageByCode) {
+TEST_F(TurretTest, UpBullit1SetsRangeLabelAndDamageByCodeAndAnUnarmedTurretJustTurns) {
     struct Case {
         int code;
         float range;
@@ -207,6 +207,12 @@ TEST_F(TurretTest, UpBullit1SetsRangeLabelAndDamageByCode) {
     }
     PrTurret& unarmed = turret(false);
     world.tick(kDt);
+    // Its sphere keeps its template size without a weapon: hand it the candidate.
+    unarmed.playerGO.emplace_back(&character("Enemy", "Enemy", {0, 0, 5}).gameObject());
+    unarmed.targetsInRange = true;
+    run(1.0f);
+    EXPECT_EQ(unarmed.actualState, turretState::ChasingTarget);
+    for (const engine::LogEntry& e : world.log().entries()) EXPECT_NE(e.level, engine::LogLevel::Error) << e.text;
     unarmed.UpBullit1(4, 5, 90);
     EXPECT_EQ(unarmed.awarnessDistance, 18);
     EXPECT_EQ(unarmed.text3d->text, "Lv:5");
