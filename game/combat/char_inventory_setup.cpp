@@ -176,6 +176,9 @@ void PrTopDownCharInventory::OnBtnClickUse() {
 }
 
 void PrTopDownCharInventory::useStep() {
+    // A zone switched off sends no exit: what is no longer there is forgotten here.
+    if (UsableObject && !UsableObject->activeInHierarchy()) UsableObject = nullptr;
+    if (PickupObj && !PickupObj->activeInHierarchy()) PickupObj = nullptr;
     if (UsableObject && !UsingObject && !isThrowing) {
         combat::Usable* device = combat::usableOf(*UsableObject);
         if (!device || !device->usableNow()) return;

@@ -211,9 +211,11 @@ TEST_F(InventoryWeapons, OnceDeadTheButtonsAndTheSpeedHandlerDoNothing) {
     inventory->OnBtnClickReload();
     inventory->OnBtnClickGrenade();
     inventory->SetNewSpeed(0.3f);
-    run(1);
+    // Past the first repeat, and before the dropped weapon goes.
+    run(0.6f);
     EXPECT_EQ(rifle.ActualBullets, rifle.Bullets);
     EXPECT_FALSE(inventory->isThrowing);
+    run(1);
     EXPECT_EQ(world.log().count(engine::LogLevel::Error), 0);
 }
 
