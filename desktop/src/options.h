@@ -1,9 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace engine {
+class JavaBridge;
+class World;
+}  // namespace engine
 
 namespace desktop {
 
@@ -11,6 +18,7 @@ namespace desktop {
 struct Options {
     bool headless = false;
     std::string scene;          // name or build index; empty: build index 0
+    std::optional<int> sceneIndex;  // when the scene is given by build index
     std::optional<int> frames;  // stop after this many frames
     std::optional<double> seconds;  // or after this much game time
     float fixedDt = 1.0f / 60.0f;   // frame time of a headless run
@@ -26,6 +34,8 @@ struct Options {
     std::string caFile;
     bool stats = false;            // print where the frame time went
     bool help = false;
+    // Set by the Android entry, not the command line: the real Java side in place of the stand-in.
+    std::function<std::unique_ptr<engine::JavaBridge>(engine::World&)> javaSide;
 };
 
 // Parses the arguments (without the program name). Throws std::invalid_argument with a message for
