@@ -22,3 +22,14 @@ find_package(GTest REQUIRED CONFIG)
 if(OUTPOST_BENCH)
   find_package(benchmark REQUIRED CONFIG)
 endif()
+# The JDK (default-jdk-headless): javac builds the Java platform layer, jni.h the bridge, and the
+# tests start its libjvm in-process. FindJNI is pointed at the JDK that javac belongs to, so another
+# JDK lying around is never mixed in.
+find_package(Java 11 REQUIRED COMPONENTS Development)
+include(UseJava)
+if(NOT DEFINED JAVA_HOME AND NOT DEFINED ENV{JAVA_HOME})
+  get_filename_component(_javac "${Java_JAVAC_EXECUTABLE}" REALPATH)
+  get_filename_component(_javabin "${_javac}" DIRECTORY)
+  get_filename_component(JAVA_HOME "${_javabin}" DIRECTORY)
+endif()
+find_package(JNI REQUIRED COMPONENTS JVM)

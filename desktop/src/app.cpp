@@ -148,8 +148,9 @@ int runGame(const Options& opts) {
     }
     platform.setStore(std::move(saves));
     try {
-        platform.setBridge(makeStandIn(world, opts.platform.empty() ? content->root() / "platform/default.json"
-                                                                    : std::filesystem::path(opts.platform)));
+        platform.setBridge(opts.javaSide ? opts.javaSide(world)
+                                         : makeStandIn(world, opts.platform.empty() ? content->root() / "platform/default.json"
+                                                                                    : std::filesystem::path(opts.platform)));
     } catch (const StandInConfigError& e) {
         std::cerr << "outpost: " << e.what() << "\n";
         return 2;

@@ -1,9 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace engine {
+class JavaBridge;
+class World;
+}  // namespace engine
 
 namespace desktop {
 
@@ -26,6 +33,8 @@ struct Options {
     std::string caFile;
     bool stats = false;            // print where the frame time went
     bool help = false;
+    // Set by the Android entry, not the command line: the real Java side in place of the stand-in.
+    std::function<std::unique_ptr<engine::JavaBridge>(engine::World&)> javaSide;
 };
 
 // Parses the arguments (without the program name). Throws std::invalid_argument with a message for

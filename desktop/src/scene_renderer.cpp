@@ -15,6 +15,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
+#include "desktop/src/shader_source.h"
 
 namespace desktop {
 
@@ -167,7 +168,9 @@ std::vector<Vertex> primitive(engine::PrimitiveShape shape) {
 
 GLuint compile(GLenum kind, const char* source, std::string& error) {
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
+    const std::string text = shaderSource(source, kShaderTarget);
+    const char* targetSource = text.c_str();
+    glShaderSource(s, 1, &targetSource, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);

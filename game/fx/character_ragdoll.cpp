@@ -38,10 +38,9 @@ void PrCharacterRagdoll::update() {
 }
 
 void PrCharacterRagdoll::InitializeRagdoll() {
-    if (auto* weapon = gameObject().getComponentInChildren<fx::CarriedWeapon>()) {
-        auto& weaponComponent = dynamic_cast<engine::Component&>(*weapon);
-        weaponObject = &weaponComponent.transform();
-        fx::setLayer(weaponComponent.gameObject(), fx::kPlayerCharacterLayer);
+    if (engine::Transform* weapon = heldWeapon()) {
+        weaponObject = weapon;
+        fx::setLayer(weapon->gameObject(), fx::kPlayerCharacterLayer);
     }
     const std::vector<engine::Rigidbody*> bodies = gameObject().getComponentsInChildren<engine::Rigidbody>();
     ragdollBones.assign(bodies.size(), {});
@@ -67,6 +66,8 @@ void PrCharacterRagdoll::InitializeRagdoll() {
 
 void PrCharacterRagdoll::ActivateRagdoll() {
     active = true;
+    // The weapon in the hand now: characters take up and switch weapons after their start.
+    if (engine::Transform* weapon = heldWeapon()) weaponObject = weapon;
     if (auto* animator = getComponent<engine::Animator>()) animator->setEnabled(false);
     for (const auto& slot : ragdollBones) {
         if (engine::GameObject* bone = slot.get()) setBoneSimulated(*bone, true);
@@ -128,6 +129,11 @@ void PrCharacterRagdoll::freezeBones() {
     for (const auto& slot : ragdollBones) {
         if (engine::GameObject* bone = slot.get()) setBoneSimulated(*bone, false);
     }
+}
+
+engine::Transform* PrCharacterRagdoll::heldWeapon() const {
+    auto* weapon = gameObject().getComponentInChildren<fx::CarriedWeapon>();
+    return weapon ? &dynamic_cast<engine::Component&>(*weapon).transform() : nullptr;
 }
 
 engine::GameObject* PrCharacterRagdoll::nearestBone(const engine::Vector3& position) const {

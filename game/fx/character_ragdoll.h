@@ -48,5 +48,7 @@ struct PrCharacterRagdoll : engine::Component {
 private:
     void collectParticles();
     void freezeBones();
+    // The first weapon among the active children.
+    engine::Transform* heldWeapon() const;
     engine::GameObject* nearestBone(const engine::Vector3& position) const;
 };

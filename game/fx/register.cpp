@@ -9,6 +9,7 @@
 #include "game/fx/character_ragdoll.h"
 #include "game/fx/decal_creator.h"
 #include "game/fx/destroy_timer.h"
+#include "game/fx/scene_animators.h"
 
 void registerFxTypes() {
     static const bool once = [] {
@@ -21,6 +22,17 @@ void registerFxTypes() {
         engine::registerType<PrBloodSplatter>("PrBloodSplatter");
         engine::registerType<PrDecalCreator>("PrDecalCreator");
         engine::registerType<PrDestroyTimer>("PrDestroyTimer");
+        engine::registerType<PrHUDAnimateImageColor>("PrHUDAnimateImageColor");
+        engine::registerType<PrHUDAnimateTextColor>("PrHUDAnimateTextColor");
+        engine::registerType<PrHUDLerpBar>("PrHUDLerpBar");
+        engine::registerType<PrLightAnimator>("PrLightAnimator");
+        engine::registerType<PrLightCurveAnimator>("PrLightCurveAnimator");
+        engine::registerType<PrLookToCamera>("PrLookToCamera");
+        engine::registerType<PrAutoRotate>("PrAutoRotate");
+        engine::registerType<PrShadowText>("PrShadowText");
+        engine::registerType<PrCopyPosition>("PrCopyPosition");
+        engine::registerType<PrDebugTime>("PrDebugTime");
+        engine::registerType<PrDemoControl>("PrDemoControl");
         return true;
     }();
     (void)once;

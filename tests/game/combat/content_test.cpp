@@ -145,6 +145,33 @@ TEST_F(CombatContentTest, RangeSceneLoadsCleanly) {
 
 // Impact effects and decals go after their lifetime: ten minutes of fire at a wall leave as many
 // objects as the first minute.
+// Each shot lights the muzzle, and the flash fades out by itself.
+TEST_F(CombatContentTest, AShotFlashesTheMuzzleLightWhichThenFades) {
+    engine::GameObject& p = world.createObject("Shooter");
+    p.setTag("Player");
+    p.addComponent<TestFighter>();
+    engine::GameObject& hand = world.createObject("Hand");
+    hand.transform().setParent(&p.transform());
+    hand.addComponent<engine::AudioSource>();
+    engine::GameObject& aim = world.createObject("Aim");
+    aim.transform().setPosition({0, 1, 8});
+    engine::GameObject& held = world.instantiate(content.loadTemplate("weapons/rifle"),
+                                                 engine::InstantiateOptions{.parent = &hand.transform(),
+                                                                            .worldPositionStays = false});
+    auto* weapon = held.getComponent<PrWeapon>();
+    weapon->Player = &p;
+    weapon->ShootTarget = &aim.transform();
+    world.tick(kDt);
+    engine::Light* light = weapon->ShootFXLight.get();
+    ASSERT_NE(light, nullptr);
+    EXPECT_FLOAT_EQ(light->intensity, 0);
+    weapon->Shoot();
+    world.tick(kDt);
+    EXPECT_GT(light->intensity, 1);
+    world.run(20, kDt);
+    EXPECT_LE(light->intensity, 0);
+}
+
 TEST_F(CombatContentTest, TenMinutesOfFireLeaveTheObjectCountFlat) {
     for (const char* weaponPath : {"weapons/rifle", "weapons/missile_gun"}) {
         SCOPED_TRACE(weaponPath);
@@ -213,11 +240,11 @@ TEST_F(CombatContentTest, DeathEffectsBlowApartSplatterAndGoAfterTheirTime) {
     }
     EXPECT_GT(spread, 1.0f);
     EXPECT_EQ(splatter.getComponentInChildren<engine::ParticleSystem>()->particleCount(), 5);
-    world.run(8 * 50, kDt);
-    EXPECT_EQ(world.find("ExplosiveDeath(Clone)"), nullptr);
-    EXPECT_NE(world.find("DeathFX(Clone)"), nullptr) << "the blood pool stays a while longer";
-    world.run(22 * 50, kDt);
+    world.run(5 * 50, kDt);
     EXPECT_EQ(world.find("DeathFX(Clone)"), nullptr);
+    EXPECT_NE(world.find("ExplosiveDeath(Clone)"), nullptr) << "the gibs lie a while longer";
+    world.run(3 * 50, kDt);
+    EXPECT_EQ(world.find("ExplosiveDeath(Clone)"), nullptr);
     EXPECT_EQ(world.log().count(engine::LogLevel::Error), 0);
 }
 

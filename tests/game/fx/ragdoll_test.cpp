@@ -149,6 +149,19 @@ TEST_F(RagdollTest, APushToleratesBonesThatAreGone) {
     EXPECT_EQ(world.log().count(engine::LogLevel::Error), 0);
 }
 
+TEST_F(RagdollTest, TheWeaponDroppedIsTheOneInTheHandAtDeath) {
+    PrCharacterRagdoll& r = soldier();
+    engine::GameObject& rifle = *world.find("Rifle");
+    rifle.setActive(false);  // holstered
+    engine::GameObject& pistol = child("Pistol", *world.find("Soldier"), {0.4f, 1.2f, 0.3f});
+    pistol.addComponent<TestWeapon>();
+    r.ActivateRagdoll();
+    EXPECT_EQ(r.weaponObject.get(), &pistol.transform());
+    EXPECT_EQ(pistol.transform().parent(), nullptr);
+    EXPECT_NE(pistol.getComponent<engine::Rigidbody>(), nullptr);
+    EXPECT_EQ(rifle.transform().parent(), &world.find("Soldier")->transform()) << "the holstered one stays";
+}
+
 TEST_F(RagdollTest, TheRagdollFreezesAfterItsTime) {
     PrCharacterRagdoll& r = soldier();
     r.ragdollTimer = 1;
