@@ -4,6 +4,7 @@
 #include "engine/nav/register.h"
 #include "game/combat/register.h"
 #include "game/enemies/enemy_ai.h"
+#include "game/enemies/enemy_spawner.h"
 #include "game/enemies/waypoints_route.h"
 
 void registerEnemiesTypes() {
@@ -23,6 +24,7 @@ void registerEnemiesTypes() {
                                                   {"FriendlyFollow", AIState::FriendlyFollow}});
         engine::registerType<PrWaypointsRoute>("PrWaypointsRoute");
         engine::registerType<PrEnemyAI>("PrEnemyAI");
+        engine::registerType<PrEnemySpawner>("PrEnemySpawner");
         return true;
     }();
     (void)once;

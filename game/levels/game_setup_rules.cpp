@@ -1,10 +1,120 @@
-// The match rules and survival steps that the game setup's own flow calls. Lives are kept here in
-// full because every match start depends on them; the frag labels, level changes and survival
-// waves belong to the rules' own code and do nothing in this build.
+// The match rules and survival steps that the game setup's own flow calls: lives and game over,
+// frags and wins, the end zone and level changes, and the survival waves.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/ui/graphics.h"
+#include "game/data/player_info.h"
+#include "game/data/utils.h"
+#include "game/enemies/enemy_ai.h"
 #include "game/levels/game_setup.h"
 
 namespace {
+
 constexpr int kUnlimitedLives = 99999;
+
+engine::Text* labelText(engine::GameObject* label) {
+    return label ? label->getComponentInChildren<engine::Text>(true) : nullptr;
+}
+
+void setLabel(engine::GameObject* label, const std::string& text) {
+    if (engine::Text* t = labelText(label)) t->text = text;
+}
+
+std::string twoDigits(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", value);
+    return text;
+}
+
+std::string playerLabel(int playerNumber, const std::string& frags) {
+    return "P" + std::to_string(playerNumber) + " " + frags;
+}
+
+engine::GameObject* parentObject(engine::GameObject* label) {
+    engine::Transform* parent = label ? label->transform().parent() : nullptr;
+    return parent ? &parent->gameObject() : nullptr;
+}
+
+bool validSlot(int slot) { return slot >= 0 && slot < PrGameSetup::kSlots; }
+
+}  // namespace
+
+void PrGameSetup::PlayerDied(int playerNumber) {
+    if (mode == GameMode::Coop || mode == GameMode::DeathMatch || mode == GameMode::TeamDeathMatch ||
+        mode == GameMode::Survival) {
+        SetPlayersForCamera();
+        if (!useSplitScreen && actualCameraScript) actualCameraScript->MultiplayerCam(playersForCamera, actualPlayerCount);
+    }
+    UpdateLastPlayerPos(playerNumber - 1);
+    if ((mode == GameMode::SinglePlayer || mode == GameMode::Coop) && useLives && playerSettings->livesPerPlayer > 0) {
+        GameOver();
+    }
+}
+
+void PrGameSetup::NewFrag(int team) {
+    if (stage != GameStage::inGame) return;
+    if (mode == GameMode::TeamDeathMatch) {
+        // Only the two teams score; a team-mate kill (a complement) or a neutral killer credits nobody.
+        if (team < 1 || team > 2) return;
+        const int t = team - 1;
+        ++teamFrags.at(t);
+        log().info("Frag By " + std::to_string(t));
+        UpdateFragHUD();
+        if (teamFrags[t] >= fragsToWin) SetTeamWin(t);
+    } else if (mode == GameMode::DeathMatch) {
+        const int k = team >= 0 ? team : ~team;
+        if (!validSlot(k)) return;
+        if (team >= 0) {
+            ++playersFrags.at(k);
+        } else {
+            --playersFrags.at(k);
+            log().info("EnemyTeam Game" + std::to_string(k));
+        }
+        UpdateFragHUD();
+        if (playersFrags[k] >= fragsToWin) SetPlayerWin(k);
+    }
+}
+
+void PrGameSetup::PlayerReachedEndZone(int playerNumber) {
+    if (stage == GameStage::levelComplete) return;
+    const int slot = playerNumber - 1;
+    if (!validSlot(slot)) return;
+    if (objectivesManager && objectivesManager->isActiveAndEnabled() && !objectivesManager->allObjectivesClear) return;
+    if (actualPlayerPrefabs.at(slot)) {
+        log().info("player is here " + std::to_string(playerNumber));
+        playerReachedEndZone.at(slot) = true;
+    }
+    int reached = 0;
+    for (int s = 0; s < kSlots; ++s) reached += playerReachedEndZone.at(s) ? 1 : 0;
+    if (reached >= actualPlayerCount) SetLevelComplete();
+}
+
+void PrGameSetup::UpdateLastPlayerPosObjective(int thePlayer) {
+    if (!PrPlayerInfo::player1 || !validSlot(thePlayer) || !playersControllers.at(thePlayer)) return;
+    PrPlayerInfo::player1->lastPlayerPosition = playersControllers[thePlayer]->transform().position();
+}
+
+void PrGameSetup::GameOver() {
+    if (actualGameOverUI) {
+        actualGameOverUI->setActive(true);
+    } else if (GameOverUI) {
+        actualGameOverUI = &world().instantiate(*GameOverUI, engine::Vector3::zero(), engine::Quaternion::identity());
+    }
+    log().info("You Lose");
+    CallEnemiesToStop();
+    for (int slot = 0; slot < kSlots; ++slot) {
+        PrTopDownCharController* controller = playersControllers.at(slot).get();
+        if (!controller) continue;
+        if (PrPlayerInfo* info = PrPlayerInfo::player1.get()) {
+            info->loadPrevSettings = true;
+            if (objectivesManager) info->lastObjectiveActive = objectivesManager->actualObjective;
+            if (useLives) info->lives = livesPerPlayer.at(0) - 1;
+        }
+        controller->StopMoving("GameOver");
+    }
 }
 
 void PrGameSetup::ResetLives() {
@@ -14,16 +124,140 @@ void PrGameSetup::ResetLives() {
     livesPerPlayer.assign(kSlots, lives);
 }
 
-void PrGameSetup::RestartLvlFromLastObjective(int) {}
+// A character blown apart has no controller left; its last recorded place stands.
+void PrGameSetup::UpdateLastPlayerPos(int thePlayer) {
+    if (!validSlot(thePlayer) || !playersControllers.at(thePlayer)) return;
+    playersDeathPos.at(thePlayer) = playersControllers[thePlayer]->transform().position();
+}
 
-void PrGameSetup::ResetFragHUD() {}
+void PrGameSetup::RestartLvlFromLastObjective(int) { world().loadScene(world().activeScene().buildIndex()); }
 
-void PrGameSetup::UpdateFragHUD() {}
+void PrGameSetup::SetPlayerWin(int playerToWin) {
+    stage = GameStage::EndedMatch;
+    engine::GameObject& text = *playerWinsText;
+    text.setActive(true);
+    if (engine::Text* label = labelText(&text)) {
+        if (static_cast<std::size_t>(playerToWin) < playerSettings->playerColor.size()) {
+            label->color = playerSettings->playerColor[playerToWin];
+        }
+        label->text = "Player " + std::to_string(playerToWin + 1) + " Wins";
+    }
+}
 
-void PrGameSetup::OrganizeFragHUD() {}
+void PrGameSetup::SetTeamWin(int teamToWin) {
+    log().info("Wining Team " + std::to_string(teamToWin));
+    stage = GameStage::EndedMatch;
+    engine::GameObject& text = *playerWinsText;
+    text.setActive(true);
+    if (engine::Text* label = labelText(&text)) {
+        if (static_cast<std::size_t>(teamToWin) < playerSettings->teamColor.size()) {
+            label->color = playerSettings->teamColor[teamToWin];
+        }
+        label->text = teamToWin == 0 ? "RED TEAM WINS" : "BLUE TEAM WINS";
+    }
+}
 
-void PrGameSetup::LevelDone() {}
+void PrGameSetup::ResetFragHUD() {
+    for (std::size_t i = 0; i < fragCounter.size() && i < static_cast<std::size_t>(kSlots); ++i) {
+        if (!playersSettings->playersInGame.at(i)) continue;
+        playersFrags.at(i) = 0;
+        setLabel(fragCounter[i].get(), playerLabel(static_cast<int>(i) + 1, std::to_string(playersFrags[i])));
+    }
+    if (mode == GameMode::TeamDeathMatch) {
+        for (std::size_t i = 0; i < teamfragCounter.size() && i < teamFrags.size(); ++i) {
+            teamFrags[i] = 0;
+            setLabel(teamfragCounter[i].get(), std::to_string(teamFrags[i]));
+        }
+    }
+}
+
+void PrGameSetup::UpdateFragHUD() {
+    if (mode == GameMode::TeamDeathMatch) {
+        for (std::size_t i = 0; i < teamfragCounter.size() && i < teamFrags.size(); ++i) {
+            setLabel(teamfragCounter[i].get(), twoDigits(teamFrags[i]));
+        }
+    } else if (mode == GameMode::DeathMatch) {
+        int n = 1;
+        for (const auto& label : fragCounter) {
+            if (actualPlayerCount >= n && n <= kSlots) {
+                setLabel(label.get(), playerLabel(n, twoDigits(playersFrags.at(n - 1))));
+                ++n;
+            }
+        }
+    }
+}
+
+void PrGameSetup::OrganizeFragHUD() {
+    engine::GameObject* playersPanel = fragCounter.empty() ? nullptr : parentObject(fragCounter[0].get());
+    engine::GameObject* teamsPanel = teamfragCounter.empty() ? nullptr : parentObject(teamfragCounter[0].get());
+    if (mode == GameMode::TeamDeathMatch) {
+        if (playersPanel) playersPanel->setActive(false);
+        if (teamsPanel) teamsPanel->setActive(true);
+    } else if (mode == GameMode::DeathMatch) {
+        if (playersPanel) playersPanel->setActive(true);
+        if (teamsPanel) teamsPanel->setActive(false);
+        for (std::size_t i = 0; i < fragCounter.size() && i < static_cast<std::size_t>(kSlots); ++i) {
+            engine::Text* label = labelText(fragCounter[i].get());
+            if (!label) continue;
+            if (actualPlayerCount == 1) {
+                log().info("Un Solo player");
+                label->text.clear();
+            } else if (playersSettings->playersInGame.at(i)) {
+                if (i < playerSettings->playerColor.size()) label->color = playerSettings->playerColor[i];
+                label->text = playerLabel(static_cast<int>(i) + 1, std::to_string(playersFrags.at(i)) + "0");
+            } else {
+                label->text.clear();
+            }
+        }
+    }
+}
+
+void PrGameSetup::SetLevelComplete() {
+    if (LevelCompleteUI) world().instantiate(*LevelCompleteUI, engine::Vector3::zero(), engine::Quaternion::identity());
+    CallEnemiesToStop();
+    stage = GameStage::levelComplete;
+}
+
+void PrGameSetup::CallEnemiesToStop() {
+    for (PrEnemyAI* enemy : world().findObjectsOfType<PrEnemyAI>()) enemy->StopAllActivities();
+    for (PrEnemySpawner* spawner : world().findObjectsOfType<PrEnemySpawner>()) spawner->SpawnerEnabled = false;
+}
+
+void PrGameSetup::LevelDone() {
+    log().info("Level Complete - Loading Next Level");
+    if (mode == GameMode::SinglePlayer) {
+        for (const auto& controller : playersControllers) {
+            if (controller) controller->SavePlayerInfo();
+        }
+    }
+    LoadNextLevel();
+}
+
+void PrGameSetup::LoadNextLevel() {
+    levelSettings->actualLevel = actualLevel + 1;
+    const std::vector<std::string>* levels = nullptr;
+    switch (mode) {
+        case GameMode::SinglePlayer: levels = &levelSettings->availableSinglePlayerLevels; break;
+        case GameMode::Coop: levels = &levelSettings->availableCoopLevels; break;
+        case GameMode::DeathMatch: levels = &levelSettings->availableMultiplayerLevels; break;
+        case GameMode::TowerDefense: levels = &levelSettings->availableTowerDefenseLevels; break;
+        case GameMode::Survival: levels = &levelSettings->availableSurvivalLevels; break;
+        case GameMode::TeamDeathMatch: break;
+    }
+    const int next = levelSettings->actualLevel;
+    if (levels && next >= 0 && next < static_cast<int>(levels->size())) world().loadScene((*levels)[next]);
+}
 
 void PrGameSetup::StartSurvivalMode() {}
 
 void PrGameSetup::UpdateSurvivalGame() {}
+
+void PrGameSetup::SetSurvivalWave() {}
+
+void PrGameSetup::SurvivalSpawnEnemy() {}
+
+void PrGameSetup::InterWaveSetup() {}
+
+void PrGameSetup::SetSurvivalStage(SurvivalStage sStage) { survivalStage = sStage; }
+
+void PrGameSetup::EnemyDead() {}

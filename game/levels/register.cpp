@@ -11,6 +11,7 @@
 #include "game/levels/player_parts.h"
 #include "game/levels/spawn_point.h"
 #include "game/combat/register.h"
+#include "game/enemies/register.h"
 #include "game/player/register.h"
 
 namespace {
@@ -55,7 +56,7 @@ void registerLevelsTypes() {
         engine::registerType<PrPickupObject>("PrPickupObject");
         engine::registerType<PrItemsSpawner>("PrItemsSpawner");
         registerCombatTypes();
-        engine::registerType<PrEnemySpawner>("PrEnemySpawner");
+        registerEnemiesTypes();
 
         engine::registerType<PrGameSetup>("PrGameSetup");
         engine::registerType<PrSpawnPoint>("PrSpawnPoint");
