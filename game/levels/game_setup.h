@@ -141,4 +141,7 @@ struct PrGameSetup : engine::Component {
 private:
     bool inGame(int slot) const;
     bool isDead(int slot) const;
+    const PrSurvivalWave& currentWave() const;
+    // Empty when the survival record and spawners can be played; else what is wrong with them.
+    std::string survivalSetupError() const;
 };

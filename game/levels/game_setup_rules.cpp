@@ -248,16 +248,99 @@ void PrGameSetup::LoadNextLevel() {
     if (levels && next >= 0 && next < static_cast<int>(levels->size())) world().loadScene((*levels)[next]);
 }
 
-void PrGameSetup::StartSurvivalMode() {}
+// A wave record that would read outside its lists is a content error, reported once at the start.
+void PrGameSetup::StartSurvivalMode() {
+    if (!survivalSetup || enemySpawners.empty()) return;
+    survivalStage = SurvivalStage::Start;
+    const std::string error = survivalSetupError();
+    if (!error.empty()) {
+        log().error("Survival waves: " + error);
+        survivalStage = SurvivalStage::EndedMatch;
+        return;
+    }
+    for (const auto& spawner : enemySpawners) {
+        spawner->transform().setParent(&transform(), true);
+        spawner->SearchPlayerAfterSpawn = true;
+        spawner->SpawnerEnabled = false;
+        spawner->SpawnStartDelay = 0;
+    }
+}
 
-void PrGameSetup::UpdateSurvivalGame() {}
+void PrGameSetup::UpdateSurvivalGame() {
+    if (stage != GameStage::inGame) return;
+    const PrSurvivalWavesSetup& setup = *survivalSetup;
+    survivalTimer += deltaTime();
+    if (survivalStage == SurvivalStage::Start) {
+        setLabel(HUDSurvivalActualWave.get(), "");
+        if (survivalTimer >= setup.initialTimer) SetSurvivalWave();
+    }
+    // Nothing shows during the quiet start; from the first wave on, the whole elapsed time.
+    setLabel(HUDSurvivalTimer.get(),
+             survivalStage == SurvivalStage::Start ? std::string() : PrUtils::floatToTimerString(survivalTimer));
+    if (survivalStage == SurvivalStage::InWave) {
+        setLabel(HUDSurvivalActualWave.get(), "Wave " + std::to_string(actualWaveHUD));
+        actualWaveTimer += deltaTime();
+        waveSpawnTimer += deltaTime();
+        if (waveEnemiesSpawned < currentWave().enemiesCount && waveSpawnTimer >= timeBetweenSpawn) SurvivalSpawnEnemy();
+    } else if (survivalStage == SurvivalStage::WaitingWave) {
+        setLabel(HUDSurvivalActualWave.get(), "");
+        interWavesTimer += deltaTime();
+        if (interWavesTimer >= setup.timeBetweenWaves) SetSurvivalWave();
+    }
+}
 
-void PrGameSetup::SetSurvivalWave() {}
+void PrGameSetup::SetSurvivalWave() {
+    survivalStage = SurvivalStage::InWave;
+    actualWave = survivalSetup->nextWaveIndex(actualWave);
+    ++actualWaveHUD;
+    actualWaveTimer = 0;
+    waveEnemiesSpawned = 0;
+    waveEnemiesDeath = 0;
+    const engine::Vector2 interval = currentWave().timeBetweenSpawn;
+    timeBetweenSpawn = world().random().range(interval.x, interval.y);
+}
 
-void PrGameSetup::SurvivalSpawnEnemy() {}
+void PrGameSetup::SurvivalSpawnEnemy() {
+    waveSpawnTimer = 0;
+    const PrSurvivalWave& wave = currentWave();
+    PrEnemySpawner& spawner = *enemySpawners.at(world().random().index(static_cast<int>(enemySpawners.size())));
+    engine::GameObject* enemy = wave.Enemies.at(world().random().index(static_cast<int>(wave.Enemies.size()))).get();
+    spawner.SurvivalSpawnEnemy(enemy);
+    ++waveEnemiesSpawned;
+    ++totalEnemiesSpawned;
+}
 
-void PrGameSetup::InterWaveSetup() {}
+void PrGameSetup::InterWaveSetup() {
+    survivalStage = SurvivalStage::WaitingWave;
+    interWavesTimer = 0;
+}
 
 void PrGameSetup::SetSurvivalStage(SurvivalStage sStage) { survivalStage = sStage; }
 
-void PrGameSetup::EnemyDead() {}
+void PrGameSetup::EnemyDead() {
+    if (mode != GameMode::Survival || actualWave < 0) return;
+    ++waveEnemiesDeath;
+    if (waveEnemiesDeath == currentWave().enemiesCount) InterWaveSetup();
+}
+
+const PrSurvivalWave& PrGameSetup::currentWave() const {
+    return *survivalSetup->waves.at(static_cast<std::size_t>(actualWave));
+}
+
+std::string PrGameSetup::survivalSetupError() const {
+    const PrSurvivalWavesSetup& setup = *survivalSetup;
+    const int waves = static_cast<int>(setup.waves.size());
+    if (waves == 0) return "no waves";
+    if (setup.repeatLastWaves < 1 || setup.repeatLastWaves > waves) {
+        return "repeatLastWaves " + std::to_string(setup.repeatLastWaves) + " is not between 1 and " +
+               std::to_string(waves);
+    }
+    for (int i = 0; i < waves; ++i) {
+        if (!setup.waves[i]) return "wave " + std::to_string(i) + " is missing";
+        if (setup.waves[i]->Enemies.empty()) return "wave " + std::to_string(i) + " has no enemy templates";
+    }
+    for (const auto& spawner : enemySpawners) {
+        if (!spawner) return "a spawner is missing";
+    }
+    return {};
+}

@@ -6,6 +6,7 @@
 #include "engine/render/register.h"
 #include "game/data/register.h"
 #include "game/levels/demo_load.h"
+#include "game/levels/end_level_zone.h"
 #include "game/levels/game_setup.h"
 #include "game/levels/my_game_setup.h"
 #include "game/levels/player_parts.h"
@@ -60,6 +61,7 @@ void registerLevelsTypes() {
 
         engine::registerType<PrGameSetup>("PrGameSetup");
         engine::registerType<PrSpawnPoint>("PrSpawnPoint");
+        engine::registerType<PrEndLevelZone>("PrEndLevelZone");
         engine::registerType<MyPrGameSetup>("MyPrGameSetup");
         engine::registerType<PRDemoLoad>("PRDemoLoad");
         return true;
