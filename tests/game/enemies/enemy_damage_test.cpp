@@ -186,3 +186,49 @@ TEST_F(EnemyDamage, HealthBarLevelLabelAndUpdateHealth) {
 
 }  // namespace
 }  // namespace enemy_test
+
+namespace enemy_test {
+namespace {
+
+TEST_F(EnemyDamage, TheShippedEnemiesStartArmedOnTheMeshWithTheirLooks) {
+    bake();
+    struct Case {
+        const char* path;
+        const char* tag;
+        int team;
+        WT weapon;
+        enemyType type;
+    };
+    const std::vector<Case> cases = {
+        {"enemies/gunman", "Enemy", 1, WT::Rifle, enemyType::Soldier},
+        {"enemies/melee", "Enemy", 1, WT::Melee, enemyType::Soldier},
+        {"enemies/pod", "Enemy", 1, WT::Pistol, enemyType::Pod},
+        {"enemies/ally", "AIPlayer", 0, WT::Rifle, enemyType::Soldier},
+        {"enemies/marcher", "Enemy", 1, WT::Melee, enemyType::Soldier},
+    };
+    float x = -20;
+    for (const Case& c : cases) {
+        engine::GameObject& g = world.instantiate(content->loadTemplate(c.path), Vector3(x += 8, 0, 0), engine::Quaternion::identity());
+        run(0.1f);
+        auto* ai = g.getComponent<PrEnemyAI>();
+        ASSERT_TRUE(ai) << c.path;
+        EXPECT_EQ(g.tag(), c.tag) << c.path;
+        EXPECT_EQ(ai->team, c.team) << c.path;
+        EXPECT_EQ(ai->type, c.type) << c.path;
+        ASSERT_TRUE(ai->weapon) << c.path;
+        EXPECT_EQ(ai->weapon->Type, c.weapon) << c.path;
+        EXPECT_EQ(ai->weapon->team, c.team) << c.path;
+        if (c.weapon != WT::Melee) {
+            EXPECT_EQ(ai->weapon->Clips, -1) << c.path;
+        }
+        EXPECT_TRUE(ai->agent && ai->agent->isOnNavMesh()) << c.path;
+        EXPECT_TRUE(g.getComponent<engine::Rigidbody>()->isKinematic()) << c.path;
+        EXPECT_EQ(ai->Health, ai->Healthleve) << c.path;
+        EXPECT_TRUE(ai->HealthBar && ai->text3dlevel) << c.path;
+        EXPECT_FALSE(ai->DebugText->enabled()) << c.path;
+        EXPECT_EQ(g.layer(), world.layerIndex("PlayerCharacter")) << c.path;
+    }
+}
+
+}  // namespace
+}  // namespace enemy_test
