@@ -65,7 +65,7 @@ struct FourPlayers {
     }
 };
 
-// The inventories' own per-frame and late steps, four players.
+// The inventories' own per-frame and late steps, four players; the time column is per frame.
 void BM_FourInventoriesOwnSteps(benchmark::State& state) {
     FourPlayers p;
     for (auto _ : state) {
@@ -76,8 +76,6 @@ void BM_FourInventoriesOwnSteps(benchmark::State& state) {
         }
         p.world.mutableTime().time += kDt;
     }
-    state.counters["us_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FourInventoriesOwnSteps)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -89,8 +87,6 @@ void BM_FourPlayersWorldFrame(benchmark::State& state) {
         p.stir();
         p.world.tick(kDt);
     }
-    state.counters["us_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FourPlayersWorldFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -267,6 +267,8 @@ private:
     void aimArm();
     void createEffects();
     void layOutHUD(int playerNmb);
+    // One warning naming every HUD element the character lacks.
+    void reportMissingHUD();
     void showGrenades();
     // Logs a fault of the character's set-up once, naming the object.
     void warnOnce(const std::string& what);

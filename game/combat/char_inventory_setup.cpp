@@ -85,6 +85,7 @@ void PrTopDownCharInventory::start() {
     }
 
     InitializeHUD();
+    reportMissingHUD();
     if (!getComponent<PrCharacterRagdoll>()) gameObject().addComponent<PrCharacterRagdoll>();
     createEffects();
 
@@ -175,6 +176,9 @@ void PrTopDownCharInventory::OnBtnClickUse() {
 }
 
 void PrTopDownCharInventory::useStep() {
+    // A zone switched off sends no exit: what is no longer there is forgotten here.
+    if (UsableObject && !UsableObject->activeInHierarchy()) UsableObject = nullptr;
+    if (PickupObj && !PickupObj->activeInHierarchy()) PickupObj = nullptr;
     if (UsableObject && !UsingObject && !isThrowing) {
         combat::Usable* device = combat::usableOf(*UsableObject);
         if (!device || !device->usableNow()) return;
@@ -314,6 +318,25 @@ void PrTopDownCharInventory::InitializeHUD() {
         const std::vector<engine::Color>& colours = charController->playerSettings->playerColor;
         if (playerNmb >= 1 && playerNmb <= static_cast<int>(colours.size())) bar->color = colours[static_cast<std::size_t>(playerNmb - 1)];
     }
+}
+
+void PrTopDownCharInventory::reportMissingHUD() {
+    const std::pair<const char*, const engine::RefBase*> parts[] = {
+        {"HUDHealthBar", &HUDHealthBar},         {"HUDStaminaBar", &HUDStaminaBar},
+        {"HUDDamageFullScreen", &HUDDamageFullScreen}, {"HUDWeaponPicture", &HUDWeaponPicture},
+        {"HUDWeaponBullets", &HUDWeaponBullets}, {"HUDWeaponBulletsBar", &HUDWeaponBulletsBar},
+        {"HUDWeaponClips", &HUDWeaponClips},     {"HUDGrenadesCount", &HUDGrenadesCount},
+        {"HUDGrenadesIcon", &HUDGrenadesIcon},   {"HUDColorBar", &HUDColorBar},
+        {"HUDUseHelper", &HUDUseHelper},         {"quickReloadPanel", &quickReloadPanel},
+        {"quickReloadMarker", &quickReloadMarker}, {"quickReloadZone", &quickReloadZone},
+        {"Compass", &Compass},                   {"CompassDistance", &CompassDistance}};
+    std::string missing;
+    for (const auto& [name, part] : parts) {
+        if (part->object()) continue;
+        missing += missing.empty() ? "" : ", ";
+        missing += name;
+    }
+    if (!missing.empty()) warnOnce("the HUD lacks " + missing);
 }
 
 void PrTopDownCharInventory::layOutHUD(int playerNmb) {

@@ -49,14 +49,14 @@ TEST_F(InventorySetup, TheNoiseSphereGrowsWithAShotAndShrinksToNothing) {
     inventory->MakeNoise(25);
     world.tick(kDt);
     EXPECT_NEAR(sphere.radius(), 24.8f, 1e-3f);
+    // Shots pass through the sphere.
+    engine::RaycastHit hit;
+    EXPECT_FALSE(physics.raycast({0, 1, 40}, {0, 0, -1}, hit, 20));
     run(1.2f);
     EXPECT_NEAR(sphere.radius(), 12.8f, 1e-2f);
     run(1.4f);
     EXPECT_EQ(inventory->actualNoise, 0);
     EXPECT_EQ(sphere.radius(), 0);
-    // Shots pass through the sphere.
-    engine::RaycastHit hit;
-    EXPECT_FALSE(physics.raycast({0, 1, 20}, {0, 0, -1}, hit, 19));
 }
 
 TEST_F(InventorySetup, SprintingDrainsStaminaThenARestComesBeforeItRefills) {
@@ -99,6 +99,14 @@ TEST_F(InventorySetup, UseInAPickupZonePlaysThePickupAndAsksThePickupWithTheSlot
     run(1);
     EXPECT_FALSE(inventory->UsingObject);
     EXPECT_TRUE(controller->m_CanMove);
+    // A pickup switched off is forgotten when use is pressed; the other one is met next.
+    remembered.setActive(false);
+    tap("Use");
+    EXPECT_EQ(inventory->PickupObj.get(), &other);
+    EXPECT_FALSE(inventory->UsingObject);
+    EXPECT_EQ(world.log().count(engine::LogLevel::Error), 0);
+    remembered.setActive(true);
+    run(0.1f);
     // Leaving any pickup zone forgets the pickup.
     body().setPosition({20, 0, 0});
     run(0.1f);
@@ -216,6 +224,10 @@ TEST_F(InventorySetup, ACharacterMissingHudPartsStillPlays) {
     EXPECT_TRUE(inventory->isDead);
     EXPECT_EQ(witness->died.size(), 1u);
     EXPECT_EQ(world.log().count(engine::LogLevel::Error), 0);
+    // Said once, naming the character and what it lacks.
+    EXPECT_EQ(world.log().count(engine::LogLevel::Warning), 1);
+    EXPECT_TRUE(world.log().contains("Soldier: the HUD lacks HUDHealthBar, HUDStaminaBar, HUDDamageFullScreen, "
+                                     "HUDWeaponPicture, HUDGrenadesCount, HUDColorBar, quickReloadPanel, Compass"));
 }
 
 TEST_F(InventorySetup, TheFourCharactersDifferInNameAndColourMask) {
@@ -240,6 +252,54 @@ TEST_F(InventorySetup, TheFourCharactersDifferInNameAndColourMask) {
         world.destroy(variant);
         world.tick(kDt);
     }
+}
+
+TEST_F(InventorySetup, PlayerColoursFollowTheColourMode) {
+    engine::GameObject& body = world.createObject("Soldier");
+    auto* colours = body.addComponent<PrTopDownCharInventory>();
+    auto* mesh = body.addComponent<engine::MeshRenderer>();
+    colours->MeshRenderers = {mesh};
+    PrPlayerSettings settings;
+    settings.useSinglePlayerColor = true;
+    settings.singlePlayerColor = engine::Color::green();
+    settings.playerColor = {engine::Color::red(), engine::Color::blue()};
+    settings.useCoopPlayerColor = false;
+    settings.coopPlayerColor = {engine::Color::yellow()};
+    settings.teamColor = {engine::Color::cyan(), engine::Color::magenta()};
+    struct Case {
+        int mode;
+        int team;
+        engine::Color expected;  // clear: nothing written
+    };
+    const engine::Color none{0, 0, 0, 0};
+    const Case cases[] = {{0, 3, engine::Color::green()}, {1, 1, engine::Color::blue()}, {2, 0, none},
+                          {3, 1, engine::Color::magenta()}, {1, 5, none},                   {7, 0, none}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " team " << c.team);
+        mesh->material().setColor("_MaskedColorA", none);
+        colours->SetPlayerColors(c.mode, c.team, &settings);
+        EXPECT_EQ(mesh->material().getColor("_MaskedColorA"), c.expected);
+    }
+    colours->changeColorsInMultiplayer = false;
+    colours->SetPlayerColors(1, 0, &settings);
+    EXPECT_EQ(mesh->material().getColor("_MaskedColorA"), none);
+}
+
+TEST_F(InventorySetup, DestroyingTheHudRemovesItsRootsAndStopsTheWeaponRefreshingIt) {
+    spawn(true);
+    PrWeapon* weapon = inventory->currentWeapon();
+    ASSERT_NE(weapon, nullptr);
+    engine::Ref<engine::GameObject> playerHud = &inventory->HUDDamageFullScreen->transform().parent()->gameObject();
+    engine::Ref<engine::GameObject> weaponHud = &inventory->HUDWeaponPicture->transform().parent()->parent()->gameObject();
+    EXPECT_EQ(playerHud->name(), "PlayerHUD");
+    EXPECT_EQ(weaponHud->name(), "WeaponHUD");
+    inventory->DestroyHUD();
+    EXPECT_FALSE(weapon->updateHUD);
+    world.tick(kDt);
+    EXPECT_FALSE(playerHud);
+    EXPECT_FALSE(weaponHud);
+    EXPECT_TRUE(body().gameObject().activeSelf());
+    EXPECT_NE(world.find("ShootButton"), nullptr);
 }
 
 TEST_F(InventorySetup, KeysAreCountedByColour) {

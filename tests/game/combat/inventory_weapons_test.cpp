@@ -74,8 +74,6 @@ TEST_F(InventoryWeapons, AHeldButtonFiresAtTheRepeatRateWhateverTheFireRate) {
     run(0.2f);
     pressShoot();
     EXPECT_EQ(rifle.ActualBullets, rifle.Bullets - 1);
-    // Pressing again while held adds no second repeat.
-    inventory->OnBtnClickShootDown();
     run(2.01f);
     EXPECT_EQ(rifle.ActualBullets, rifle.Bullets - 5);
     inventory->OnBtnClickShootUp();
@@ -86,6 +84,11 @@ TEST_F(InventoryWeapons, AHeldButtonFiresAtTheRepeatRateWhateverTheFireRate) {
     pressShoot();
     inventory->OnBtnClickShoot();
     EXPECT_EQ(rifle.ActualBullets, rifle.Bullets - 6);
+    // Another press while held restarts the one repeat instead of adding a second.
+    run(0.25f);
+    inventory->OnBtnClickShootDown();
+    run(1.76f);
+    EXPECT_EQ(rifle.ActualBullets, rifle.Bullets - 9);
 }
 
 TEST_F(InventoryWeapons, TheLastBulletStartsTheReloadAndReloadInsideTheWindowCompletesIt) {
@@ -208,9 +211,11 @@ TEST_F(InventoryWeapons, OnceDeadTheButtonsAndTheSpeedHandlerDoNothing) {
     inventory->OnBtnClickReload();
     inventory->OnBtnClickGrenade();
     inventory->SetNewSpeed(0.3f);
-    run(1);
+    // Past the first repeat, and before the dropped weapon goes.
+    run(0.6f);
     EXPECT_EQ(rifle.ActualBullets, rifle.Bullets);
     EXPECT_FALSE(inventory->isThrowing);
+    run(1);
     EXPECT_EQ(world.log().count(engine::LogLevel::Error), 0);
 }
 

@@ -7,9 +7,10 @@
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/ui/ui_system.h"
+#include "game/combat/register.h"
+#include "game/combat/weapon.h"
 #include "game/data/player_info.h"
 #include "game/player/char_controller.h"
-#include "game/combat/register.h"
 
 namespace player_test {
 
@@ -20,7 +21,7 @@ constexpr float kDt = 0.02f;  // one physics step per frame
 class PlayerSandbox {
 public:
     PlayerSandbox() {
-        registerCombatTypes();
+        registerCombatTypes();  // the player types and the weapons the character holds
         content = &engine::installContent(world);
         input.loadMap(content->root() / "input.json");
     }

@@ -220,7 +220,7 @@ TEST_F(Sandbox, ThePlayerFightsDiesUnderTheHostileDummyAndTheGameSetupHearsIt) {
     EXPECT_EQ(inventory->enemyTeam, 1);
     EXPECT_EQ(witness->died, std::vector<int>{1});
     EXPECT_EQ(witness->frags, std::vector<int>{1});
-    EXPECT_EQ(soldier().gameObject().tag(), "Untagged");
+    EXPECT_EQ(inventory->gameObject().tag(), "Untagged");
     step(2);
     EXPECT_EQ(world.find("PlayerHUD"), nullptr);
     // The game setup counts the slot as dead: the start button cannot bring it back without lives.
