@@ -118,9 +118,9 @@ void PrGameSetup::StartGame() {
         }
         // Applied once: the next level starts at its own spawn point and first objective.
         info.loadPrevSettings = false;
-    } else if (PrPlayerInfo::player1 && !playersSpawnPos.empty() && playersSpawnPos.front()) {
-        // Until an objective records a position, a restart returns to the spawn point.
-        PrPlayerInfo::player1->lastPlayerPosition = playersSpawnPos.front()->position();
+    } else if (PrPlayerInfo::player1 && playersControllers.at(0)) {
+        // Until an objective records a position, a restart returns to where the player spawned.
+        PrPlayerInfo::player1->lastPlayerPosition = playersControllers[0]->transform().position();
     }
 }
 
