@@ -303,6 +303,7 @@ void PrGameSetup::SetSurvivalWave() {
 void PrGameSetup::SurvivalSpawnEnemy() {
     waveSpawnTimer = 0;
     const PrSurvivalWave& wave = currentWave();
+    if (enemySpawners.empty() || wave.Enemies.empty()) return;
     PrEnemySpawner& spawner = *enemySpawners.at(world().random().index(static_cast<int>(enemySpawners.size())));
     engine::GameObject* enemy = wave.Enemies.at(world().random().index(static_cast<int>(wave.Enemies.size()))).get();
     spawner.SurvivalSpawnEnemy(enemy);
