@@ -5,6 +5,7 @@
 #include "game/combat/register.h"
 #include "game/enemies/destroyable_actor.h"
 #include "game/enemies/enemy_ai.h"
+#include "game/enemies/enemy_spawner.h"
 #include "game/enemies/traps.h"
 #include "game/enemies/turret.h"
 #include "game/enemies/waypoints_route.h"
@@ -31,6 +32,7 @@ void registerEnemiesTypes() {
         engine::registerEnum<Traps>("Traps", {{"AreaDamage", Traps::AreaDamage}, {"Explosive", Traps::Explosive}});
         engine::registerType<PrWaypointsRoute>("PrWaypointsRoute");
         engine::registerType<PrEnemyAI>("PrEnemyAI");
+        engine::registerType<PrEnemySpawner>("PrEnemySpawner");
         engine::registerType<PrDestroyableActor>("PrDestroyableActor");
         engine::registerType<PrTurret>("PrTurret");
         engine::registerType<PrTraps>("PrTraps");

@@ -21,5 +21,3 @@ void PrItemsSpawner::reflect(engine::TypeBuilder<PrItemsSpawner>& t) {
     t.field("settings", &PrItemsSpawner::settings);
     t.field("weaponNames", &PrItemsSpawner::weaponNames);
 }
-
-void PrEnemySpawner::reflect(engine::TypeBuilder<PrEnemySpawner>&) {}
