@@ -3,6 +3,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/input/input_system.h"
 #include "game/combat/weapon.h"
+#include "game/combat/weapon_grip.h"
 
 void MyChangeWeapon::reflect(engine::TypeBuilder<MyChangeWeapon>& t) {
     t.field("playerWeaponLimit", &MyChangeWeapon::playerWeaponLimit);
@@ -83,38 +84,9 @@ void MyChangeWeapon::InitializeWeapons() {
     if (!w) return;
     w->AIWeapon = true;
     w->Player = &gameObject();
-    if (engine::Transform* grip = drawn->transform().find("ArmIK")) {
-        ArmIKTarget = grip;
-        if (!CharacterIKController) {
-            CharacterIKController = getComponent<PrCharacterIK>();
-            if (!CharacterIKController) CharacterIKController = gameObject().addComponent<PrCharacterIK>();
-        }
-        CharacterIKController->leftHandTarget = ArmIKTarget;
-        CharacterIKController->ikActive = true;
-    } else if (CharacterIKController) {
-        CharacterIKController->ikActive = false;
-    }
+    gripWithLeftHand(*this, *w, ArmIKTarget, CharacterIKController);
     if (WeaponR) w->Audio = WeaponR->gameObject().getComponent<engine::AudioSource>();
-    switch (w->Type) {
-        case WT::Pistol:
-            setLayerWeight("PistolLyr", 1);
-            setLayerWeight("PistolActions", 1);
-            if (charAnimator) charAnimator->setBool("Armed", true);
-            break;
-        case WT::Rifle:
-        case WT::Laser:
-            setLayerWeight("PistolLyr", 0);
-            setLayerWeight("PistolActions", 0);
-            if (charAnimator) charAnimator->setBool("Armed", true);
-            break;
-        case WT::Melee:
-            setLayerWeight("PistolLyr", 0);
-            setLayerWeight("PistolActions", 0);
-            if (charAnimator) charAnimator->setBool("Armed", false);
-            break;
-        case WT::Minigun:
-        case WT::RocketLauncher: break;
-    }
+    poseForWeapon(charAnimator.get(), w->Type);
 }
 
 engine::GameObject* MyChangeWeapon::stored(int weaponInt) const {
@@ -122,11 +94,6 @@ engine::GameObject* MyChangeWeapon::stored(int weaponInt) const {
     return Weapon[static_cast<std::size_t>(weaponInt)].get();
 }
 
-void MyChangeWeapon::setLayerWeight(const char* layer, float weight) {
-    if (!charAnimator) return;
-    const int index = charAnimator->getLayerIndex(layer);
-    if (index >= 0) charAnimator->setLayerWeight(index, weight);
-}
 
 void PrWeaponNodeHelper::reflect(engine::TypeBuilder<PrWeaponNodeHelper>& t) {
     t.field("WeaponReference", &PrWeaponNodeHelper::WeaponReference);

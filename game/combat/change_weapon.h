@@ -51,7 +51,6 @@ public:
 
 private:
     engine::GameObject* stored(int weaponInt) const;
-    void setLayerWeight(const char* layer, float weight);
 };
 
 // Marks a weapon mount point; it only shows a mesh in an editor and does nothing in the game.

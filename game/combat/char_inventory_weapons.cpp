@@ -10,6 +10,7 @@
 #include "game/combat/bullet.h"
 #include "game/combat/char_inventory.h"
 #include "game/combat/weapon.h"
+#include "game/combat/weapon_grip.h"
 #include "game/data/player_info.h"
 
 namespace {
@@ -90,49 +91,16 @@ void PrTopDownCharInventory::InitializeWeapons() {
     w->HUDquickRelaodZone = quickReloadZone;
     w->SetupQuickReload();
 
-    if (useArmIK) {
-        if (engine::Transform* grip = w->transform().find("ArmIK")) {
-            ArmIKTarget = grip;
-            if (!CharacterIKController) {
-                CharacterIKController = getComponent<PrCharacterIK>();
-                if (!CharacterIKController) CharacterIKController = gameObject().addComponent<PrCharacterIK>();
-            }
-            CharacterIKController->leftHandTarget = ArmIKTarget;
-            CharacterIKController->ikActive = true;
-        } else if (CharacterIKController) {
-            CharacterIKController->ikActive = false;
-        }
-    }
+    if (useArmIK) gripWithLeftHand(*this, *w, ArmIKTarget, CharacterIKController);
 
     if (WeaponR) w->Audio = WeaponR->gameObject().getComponent<engine::AudioSource>();
 
-    switch (w->Type) {
-        case WT::Pistol:
-            setLayerWeight("PistolLyr", 1);
-            setLayerWeight("PistolActions", 1);
-            if (charAnimator) charAnimator->setBool("Armed", true);
-            break;
-        case WT::Rifle:
-        case WT::Laser:
-            setLayerWeight("PistolLyr", 0);
-            setLayerWeight("PistolActions", 0);
-            if (charAnimator) charAnimator->setBool("Armed", true);
-            break;
-        case WT::Melee:
-            setLayerWeight("PistolLyr", 0);
-            setLayerWeight("PistolActions", 0);
-            if (charAnimator) charAnimator->setBool("Armed", false);
-            break;
-        case WT::Minigun:
-        case WT::RocketLauncher: break;
-    }
+    poseForWeapon(charAnimator.get(), w->Type);
     w->UpdateWeaponGUI(HUDWeaponPicture.get());
 }
 
 void PrTopDownCharInventory::setLayerWeight(const char* layer, float weight) {
-    if (!charAnimator) return;
-    const int index = charAnimator->getLayerIndex(layer);
-    if (index >= 0) charAnimator->setLayerWeight(index, weight);
+    setAnimatorLayerWeight(charAnimator.get(), layer, weight);
 }
 
 void PrTopDownCharInventory::EquipWeapon(bool bArmed) {
