@@ -9,17 +9,4 @@ void PrObjectivesManager::reflect(engine::TypeBuilder<PrObjectivesManager>& t) {
     t.operation("InitializeManager", &PrObjectivesManager::InitializeManager);
 }
 
-void PrPickupObject::Initialize() {}
-
-void PrPickupObject::reflect(engine::TypeBuilder<PrPickupObject>& t) {
-    t.field("ColorSetup", &PrPickupObject::ColorSetup);
-    t.field("weaponNames", &PrPickupObject::weaponNames);
-    t.operation("Initialize", &PrPickupObject::Initialize);
-}
-
-void PrItemsSpawner::reflect(engine::TypeBuilder<PrItemsSpawner>& t) {
-    t.field("settings", &PrItemsSpawner::settings);
-    t.field("weaponNames", &PrItemsSpawner::weaponNames);
-}
-
 void PrEnemySpawner::reflect(engine::TypeBuilder<PrEnemySpawner>&) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the game setup uses of the objectives, pickups, item spawners and enemy spawners:
+// What the game setup uses of the objectives and enemy spawners:
 // the fields it sets or reads and the operations it calls, under their own names. Each class holds
 // only that much here; its full behaviour lives with its own subsystem. Characters, cameras and
 // weapons are their subsystems' own classes.
@@ -15,6 +15,8 @@
 #include "engine/math/vector2.h"
 #include "game/combat/weapon.h"
 #include "game/data/settings.h"
+#include "game/devices/items_spawner.h"
+#include "game/devices/pickup_object.h"
 #include "game/player/char_controller.h"
 #include "game/combat/char_inventory.h"
 #include "game/player/top_down_camera.h"
@@ -28,24 +30,6 @@ struct PrObjectivesManager : engine::Component {
     void InitializeManager();
 
     static void reflect(engine::TypeBuilder<PrObjectivesManager>& t);
-};
-
-// An item a player can collect.
-struct PrPickupObject : engine::Component {
-    engine::Ref<PrPlayerSettings> ColorSetup;
-    std::vector<std::string> weaponNames;
-
-    void Initialize();
-
-    static void reflect(engine::TypeBuilder<PrPickupObject>& t);
-};
-
-// Places pickups and replaces them once taken.
-struct PrItemsSpawner : engine::Component {
-    engine::Ref<PrPlayerSettings> settings;
-    std::vector<std::string> weaponNames;
-
-    static void reflect(engine::TypeBuilder<PrItemsSpawner>& t);
 };
 
 // Creates enemies; survival play spawns its waves through these.

@@ -11,6 +11,7 @@
 #include "game/levels/player_parts.h"
 #include "game/levels/spawn_point.h"
 #include "game/combat/register.h"
+#include "game/devices/register.h"
 #include "game/player/register.h"
 
 namespace {
@@ -52,9 +53,8 @@ void registerLevelsTypes() {
 
         registerPlayerTypes();
         engine::registerType<PrObjectivesManager>("PrObjectivesManager");
-        engine::registerType<PrPickupObject>("PrPickupObject");
-        engine::registerType<PrItemsSpawner>("PrItemsSpawner");
         registerCombatTypes();
+        registerDevicesTypes();
         engine::registerType<PrEnemySpawner>("PrEnemySpawner");
 
         engine::registerType<PrGameSetup>("PrGameSetup");
