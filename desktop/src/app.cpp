@@ -27,10 +27,9 @@
 namespace desktop {
 namespace {
 
-bool loadFirstScene(engine::World& world, const std::string& scene) {
-    if (scene.empty()) return world.loadSceneNow(0);
-    const bool isIndex = scene.find_first_not_of("0123456789") == std::string::npos;
-    return isIndex ? world.loadSceneNow(std::stoi(scene)) : world.loadSceneNow(scene);
+bool loadFirstScene(engine::World& world, const Options& opts) {
+    if (opts.scene.empty()) return world.loadSceneNow(0);
+    return opts.sceneIndex ? world.loadSceneNow(*opts.sceneIndex) : world.loadSceneNow(opts.scene);
 }
 
 bool readScript(const std::string& file, std::vector<ScriptCommand>& out) {
@@ -184,7 +183,7 @@ int runGame(const Options& opts) {
         if (mixer) world.service<engine::AudioSystem>().setMixer(std::move(mixer));
     }
 
-    if (!loadFirstScene(world, opts.scene)) return 1;
+    if (!loadFirstScene(world, opts)) return 1;
 
     ScriptDevices devices;
     devices.click = [&](engine::GameObject& g, std::string& why) {

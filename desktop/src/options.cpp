@@ -1,22 +1,23 @@
 #include "desktop/src/options.h"
 
-#include <cmath>
 #include <limits>
 #include <stdexcept>
+
+#include "engine/core/text_input.h"
 
 namespace desktop {
 namespace {
 
 double toNumber(const std::string& option, const std::string& text) {
-    std::size_t used = 0;
-    double v = 0;
-    try {
-        v = std::stod(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used != text.size() || !std::isfinite(v)) throw std::invalid_argument(option + " needs a number, not \"" + text + "\"");
-    return v;
+    const std::optional<double> v = engine::parseDouble(text);
+    if (!v) throw std::invalid_argument(option + " needs a number, not \"" + engine::excerpt(text) + "\"");
+    return *v;
+}
+
+std::int64_t toWholeNumber(const std::string& option, const std::string& text) {
+    const std::optional<std::int64_t> v = engine::parseInt64(text);
+    if (!v) throw std::invalid_argument(option + " needs a whole number, not \"" + engine::excerpt(text) + "\"");
+    return *v;
 }
 
 }  // namespace
@@ -39,15 +40,21 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--scene") {
             o.scene = value();
+            // A name never starts with a digit: all digits is a build index.
+            if (!o.scene.empty() && o.scene.find_first_not_of("0123456789") == std::string::npos) {
+                o.sceneIndex = engine::parseInt(o.scene);
+                if (!o.sceneIndex) throw std::invalid_argument("--scene " + engine::excerpt(o.scene) + " is not a build index");
+            }
         } else if (a == "--frames") {
-            const double n = toNumber(a, value());
-            if (n < 0 || n != std::floor(n) || n > std::numeric_limits<int>::max())
-                throw std::invalid_argument("--frames needs a whole number of frames from 0 to " +
+            const std::int64_t n = toWholeNumber(a, value());
+            if (n < 0 || n > std::numeric_limits<int>::max())
+                throw std::invalid_argument("--frames needs a number of frames from 0 to " +
                                             std::to_string(std::numeric_limits<int>::max()));
             o.frames = static_cast<int>(n);
         } else if (a == "--seconds") {
             const double s = toNumber(a, value());
-            if (s < 0) throw std::invalid_argument("--seconds cannot be negative");
+            // The run counts its frames in a long: a bound keeps seconds / frame time within it.
+            if (s < 0 || s > 1e7) throw std::invalid_argument("--seconds needs a time from 0 to 10000000 seconds");
             o.seconds = s;
         } else if (a == "--fixed-dt") {
             const double dt = toNumber(a, value());
@@ -55,10 +62,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.fixedDt = static_cast<float>(dt);
             o.fixedDtGiven = true;
         } else if (a == "--seed") {
-            const double s = toNumber(a, value());
-            // 2^64: the first value a 64-bit seed cannot hold.
-            if (s < 0 || s != std::floor(s) || s >= 18446744073709551616.0)
-                throw std::invalid_argument("--seed needs a whole number from 0 to 18446744073709551615");
+            const std::int64_t s = toWholeNumber(a, value());
+            if (s < 0) throw std::invalid_argument("--seed cannot be negative");
             o.seed = static_cast<std::uint64_t>(s);
         } else if (a == "--log-file") {
             o.logFile = value();
@@ -81,7 +86,7 @@ Options parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else {
-            throw std::invalid_argument("unknown option " + a);
+            throw std::invalid_argument("unknown option " + engine::excerpt(a));
         }
     }
     if (o.frames && o.seconds) throw std::invalid_argument("give --frames or --seconds, not both");

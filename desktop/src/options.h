@@ -18,6 +18,7 @@ namespace desktop {
 struct Options {
     bool headless = false;
     std::string scene;          // name or build index; empty: build index 0
+    std::optional<int> sceneIndex;  // when the scene is given by build index
     std::optional<int> frames;  // stop after this many frames
     std::optional<double> seconds;  // or after this much game time
     float fixedDt = 1.0f / 60.0f;   // frame time of a headless run

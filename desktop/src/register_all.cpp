@@ -10,6 +10,7 @@
 #include "engine/ui/register.h"
 #include "game/app/register.h"
 #include "game/data/register.h"
+#include "game/enemies/register.h"
 #include "game/levels/register.h"
 
 namespace desktop {
@@ -24,6 +25,7 @@ void registerAllTypes() {
     engine::registerAnimTypes();
     registerDataTypes();
     registerLevelsTypes();
+    registerEnemiesTypes();
     Zorvin::registerAppTypes();
     demo::registerDemoTypes();
 }

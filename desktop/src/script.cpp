@@ -1,8 +1,9 @@
 #include "desktop/src/script.h"
 
 #include <algorithm>
-#include <cmath>
 #include <sstream>
+
+#include "engine/core/text_input.h"
 
 namespace desktop {
 namespace {
@@ -22,15 +23,6 @@ std::string_view withoutComment(std::string_view line) {
     return line;
 }
 
-bool toNumber(const std::string& s, double& out) {
-    std::size_t used = 0;
-    try {
-        out = std::stod(s, &used);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return used == s.size() && std::isfinite(out);
-}
 
 struct VerbShape {
     const char* verb;
@@ -64,12 +56,14 @@ std::vector<ScriptCommand> parseScript(std::string_view text) {
         if (at != "at") throw where("a command starts with \"at SECONDS\"");
         ScriptCommand c;
         c.line = lineNo;
-        if (!toNumber(time, c.at) || c.at < 0) throw where("\"" + time + "\" is not a time in seconds");
+        const std::optional<double> seconds = engine::parseDouble(time);
+        if (!seconds || *seconds < 0) throw where("\"" + engine::excerpt(time) + "\" is not a time in seconds");
+        c.at = *seconds;
         const VerbShape* shape = nullptr;
         for (const VerbShape& v : kVerbs) {
             if (verb == v.verb) shape = &v;
         }
-        if (!shape) throw where(verb.empty() ? "a command needs a verb" : "unknown command \"" + verb + "\"");
+        if (!shape) throw where(verb.empty() ? "a command needs a verb" : "unknown command \"" + engine::excerpt(verb) + "\"");
         c.verb = verb;
         const std::size_t verbEnd = line.find(verb, line.find(time) + time.size()) + verb.size();
         c.text = trim(std::string_view(line).substr(verbEnd));
@@ -77,21 +71,28 @@ std::vector<ScriptCommand> parseScript(std::string_view text) {
         const int n = static_cast<int>(c.args.size());
         if (n < shape->minArgs || (shape->maxArgs >= 0 && n > shape->maxArgs))
             throw where("wrong number of arguments for " + verb);
-        double number = 0;
-        if (verb == "axis" && !toNumber(c.args[1], number)) throw where("axis needs a number");
+        auto number = [&](const std::string& word, const char* need) {
+            const std::optional<float> v = engine::parseFloat(word);
+            if (!v) throw where(need);
+            c.numbers.push_back(*v);
+        };
+        if (verb == "axis") number(c.args[1], "axis needs a number");
         if (verb == "pointer") {
             if (c.args[0] != "down" && c.args[0] != "drag" && c.args[0] != "up")
                 throw where("pointer takes down, drag or up");
-            if (!toNumber(c.args[1], number) || !toNumber(c.args[2], number)) throw where("pointer needs x and y");
+            number(c.args[1], "pointer needs x and y");
+            number(c.args[2], "pointer needs x and y");
         }
         if (verb == "expect-log-count") {
-            if (!toNumber(c.args[0], number) || number < 0 || number != std::floor(number))
-                throw where("expect-log-count needs a whole count first");
+            const std::optional<int> count = engine::parseInt(c.args[0]);
+            if (!count || *count < 0) throw where("expect-log-count needs a whole count first");
+            c.whole = *count;
             c.text = trim(std::string_view(c.text).substr(c.args[0].size()));
         }
-        if (verb == "expect-store" && c.args[1] != "none" &&
-            (!toNumber(c.args[1], number) || number != std::floor(number)))
-            throw where("expect-store needs a whole number or none");
+        if (verb == "expect-store" && c.args[1] != "none") {
+            c.whole = engine::parseInt(c.args[1]);
+            if (!c.whole) throw where("expect-store needs a 32-bit whole number or none");
+        }
         out.push_back(std::move(c));
     }
     std::stable_sort(out.begin(), out.end(), [](const ScriptCommand& a, const ScriptCommand& b) { return a.at < b.at; });
@@ -156,7 +157,7 @@ void ScriptRunner::run(const ScriptCommand& c) {
         if (v == "expect-log" && !has) fail(c, "the log has no \"" + c.text + "\"");
         if (v == "expect-no-log" && has) fail(c, "the log has \"" + c.text + "\"");
     } else if (v == "expect-log-count") {
-        const int want = std::stoi(c.args[0]);
+        const int want = *c.whole;
         const int got = world_.log().count(c.text);
         if (got != want) fail(c, "\"" + c.text + "\" is logged " + std::to_string(got) + " times");
     } else if (v == "expect-active" || v == "expect-inactive") {
@@ -172,7 +173,7 @@ void ScriptRunner::run(const ScriptCommand& c) {
         else if (!devices_.click(*g, why)) fail(c, why);
     } else if (v == "axis") {
         if (!devices_.axis) missing("input");
-        else if (!devices_.axis(c.args[0], std::stof(c.args[1]))) fail(c, "no axis " + c.args[0]);
+        else if (!devices_.axis(c.args[0], c.numbers[0])) fail(c, "no axis " + c.args[0]);
     } else if (v == "press" || v == "release") {
         if (!devices_.button) missing("input");
         else if (!devices_.button(c.args[0], v == "press")) fail(c, "no button " + c.args[0]);
@@ -184,14 +185,14 @@ void ScriptRunner::run(const ScriptCommand& c) {
         else if (!devices_.key(c.args[0])) fail(c, "no key " + c.args[0]);
     } else if (v == "pointer") {
         if (!devices_.pointer) missing("pointer");
-        else devices_.pointer(c.args[0], std::stof(c.args[1]), std::stof(c.args[2]));
+        else devices_.pointer(c.args[0], c.numbers[0], c.numbers[1]);
     } else if (v == "expect-store") {
         std::optional<int> value;
         if (!devices_.store || !devices_.store(c.args[0], value)) {
             missing("key/value store");
         } else if (c.args[1] == "none") {
             if (value) fail(c, c.args[0] + " is " + std::to_string(*value));
-        } else if (!value || *value != std::stoi(c.args[1])) {
+        } else if (!value || *value != *c.whole) {
             fail(c, c.args[0] + (value ? " is " + std::to_string(*value) : std::string(" is absent")));
         }
     } else if (v == "screenshot") {

@@ -23,6 +23,8 @@ struct ScriptCommand {
     std::string verb;
     std::vector<std::string> args;  // words after the verb
     std::string text;               // everything after the verb (for log texts), trimmed
+    std::vector<float> numbers;     // the axis value, the pointer's x and y
+    std::optional<int> whole;       // the count of expect-log-count, the value of expect-store
 };
 
 // Parses a script: one `at SECONDS VERB ...` a line, `#` starting a comment. Throws ScriptError.

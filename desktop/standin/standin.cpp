@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/core/text_input.h"
+#include "engine/platform/json_document.h"
 
 namespace desktop {
 
@@ -48,8 +50,8 @@ StandInAnswer readAnswer(const Json& j, const std::string& where, const StandInA
         if (it.key() == "code") {
             if (it->is_null()) {
                 a.code.reset();
-            } else if (it->is_number_integer() && it->get<long long>() >= INT32_MIN && it->get<long long>() <= INT32_MAX) {
-                a.code = it->get<int>();
+            } else if (const std::optional<int> code = engine::jsonInt(*it)) {
+                a.code = *code;
             } else {
                 bad(at, "expected an integer or null");
             }
@@ -167,15 +169,15 @@ private:
 StandInConfig StandInConfig::parse(std::string_view text) {
     Json j;
     try {
-        j = Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
-        bad("$", std::string("not JSON: ") + e.what());
+        j = engine::parseJsonDocument(text);
+    } catch (const engine::JsonError& e) {
+        bad("$", e.what());
     }
     if (!j.is_object()) bad("$", "expected an object");
     StandInConfig c;
     if (!j.contains("info")) bad("$", "missing \"info\"");
     for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string at = "$." + it.key();
+        const std::string at = "$." + engine::excerpt(it.key());
         if (it.key() == "info") {
             c.info = it->is_string() ? it->get<std::string>() : it->dump();
         } else if (it.key() == "adSeconds") {
@@ -190,23 +192,22 @@ StandInConfig StandInConfig::parse(std::string_view text) {
         if (answers.contains("default")) c.fallback = readAnswer(answers["default"], "$.answers.default", c.fallback);
         for (auto it = answers.begin(); it != answers.end(); ++it) {
             if (it.key() == "default") continue;
-            const std::string at = "$.answers." + it.key();
-            const std::string& k = it.key();
-            if (k.empty() || k.size() > 3 || k.find_first_not_of("0123456789") != std::string::npos)
-                bad(at, "expected \"default\" or a request number");
-            c.answers[std::stoi(k)] = readAnswer(*it, at, c.fallback);
+            const std::string at = "$.answers." + engine::excerpt(it.key());
+            const std::optional<int> msgId = engine::parseInt(it.key());
+            if (!msgId || *msgId < 0 || *msgId > 999) bad(at, "expected \"default\" or a request number");
+            c.answers[*msgId] = readAnswer(*it, at, c.fallback);
         }
     }
     return c;
 }
 
 StandInConfig StandInConfig::load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw StandInConfigError("cannot read the platform config " + file.string());
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    std::string why;
+    if (!engine::readFileBounded(file, engine::kMaxTextFileBytes, text, why))
+        throw StandInConfigError("the platform config " + file.string() + " " + why);
     try {
-        return parse(text.str());
+        return parse(text);
     } catch (const StandInConfigError& e) {
         throw StandInConfigError(file.string() + ": " + e.what());
     }

@@ -1,13 +1,12 @@
 #include <algorithm>
-#include <cmath>
-#include <fstream>
-#include <sstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/animator_controller.h"
 #include "engine/content/content.h"
 #include "engine/core/reflect.h"
+#include "engine/core/text_input.h"
+#include "engine/platform/json_document.h"
 
 namespace engine {
 namespace {
@@ -34,9 +33,9 @@ public:
     std::unique_ptr<AnimatorController> read(std::string_view text) {
         Json root;
         try {
-            root = Json::parse(text.begin(), text.end());
-        } catch (const Json::parse_error& e) {
-            throw ContentError(label_ + ": syntax error: " + e.what());
+            root = parseJsonDocument(text);
+        } catch (const JsonError& e) {
+            throw ContentError(label_ + ": " + e.what());
         }
         auto controller = std::make_unique<AnimatorController>();
         c_ = controller.get();
@@ -53,7 +52,7 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& where, const std::string& what) const {
-        throw ContentError(label_ + ": " + (where.empty() ? "/" : where) + ": " + what);
+        throw ContentError(label_ + ": " + (where.empty() ? "/" : excerpt(where, 300)) + ": " + excerpt(what, 600));
     }
 
     void expect(const Json& j, const std::string& where, bool ok, const char* wanted) const {
@@ -89,14 +88,16 @@ private:
 
     float number(const Json& j, const std::string& where) const {
         expect(j, where, j.is_number(), "a number");
-        const double d = j.get<double>();
-        if (!std::isfinite(d)) fail(where, "number is not finite");
-        return static_cast<float>(d);
+        const std::optional<float> v = jsonFloat(j);
+        if (!v) fail(where, "number is too large for a float");
+        return *v;
     }
 
     int integer(const Json& j, const std::string& where) const {
         expect(j, where, j.is_number_integer(), "an integer");
-        return j.get<int>();
+        const std::optional<int> v = jsonInt(j);
+        if (!v) fail(where, "integer out of range");
+        return *v;
     }
 
     bool boolean(const Json& j, const std::string& where) const {
@@ -348,11 +349,11 @@ std::unique_ptr<AnimatorController> readAnimatorController(Content& content, con
 void AnimatorController::reflect(TypeBuilder<AnimatorController>&) {
     Content::registerLoader(*typeOf<AnimatorController>(), ".json",
                             [](Content& content, const std::filesystem::path& file, std::string_view) {
-                                std::ifstream in(file, std::ios::binary);
-                                if (!in) throw ContentError(file.string() + ": cannot be read");
-                                std::ostringstream text;
-                                text << in.rdbuf();
-                                return std::unique_ptr<Asset>(readAnimatorController(content, file.string(), text.str()));
+                                std::string text;
+                                std::string why;
+                                if (!readFileBounded(file, kMaxTextFileBytes, text, why))
+                                    throw ContentError(file.string() + ": " + why);
+                                return std::unique_ptr<Asset>(readAnimatorController(content, file.string(), text));
                             });
 }
 

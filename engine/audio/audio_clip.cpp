@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "engine/content/content.h"
 #include "engine/core/reflect.h"
+#include "engine/core/text_input.h"
 
 namespace engine {
 
@@ -128,10 +127,10 @@ std::unique_ptr<AudioClip> parseWav(std::span<const std::uint8_t> bytes, const s
 }
 
 std::unique_ptr<AudioClip> loadWav(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ContentError(file.string() + ": cannot be read");
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return parseWav(bytes, file.string());
+    std::string text;
+    std::string why;
+    if (!readFileBounded(file, kMaxAudioFileBytes, text, why)) throw ContentError(file.string() + ": " + why);
+    return parseWav(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), file.string());
 }
 
 void AudioClip::reflect(TypeBuilder<AudioClip>&) { registerWavLoader(); }

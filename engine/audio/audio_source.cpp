@@ -8,14 +8,14 @@ namespace engine {
 
 void AudioSource::reflect(TypeBuilder<AudioSource>& t) {
     t.field("clip", &AudioSource::clip);
-    t.field("volume", &AudioSource::volume);
-    t.field("pitch", &AudioSource::pitch);
+    t.field("volume", &AudioSource::volume, {0, 1});
+    t.field("pitch", &AudioSource::pitch, {-3, 3});
     t.field("loop", &AudioSource::loop);
     t.field("playOnAwake", &AudioSource::playOnAwake);
     t.field("mute", &AudioSource::mute);
-    t.field("spatialBlend", &AudioSource::spatialBlend);
-    t.field("minDistance", &AudioSource::minDistance);
-    t.field("maxDistance", &AudioSource::maxDistance);
+    t.field("spatialBlend", &AudioSource::spatialBlend, {0, 1});
+    t.field("minDistance", &AudioSource::minDistance, {0});
+    t.field("maxDistance", &AudioSource::maxDistance, {0});
     t.operation("Play", &AudioSource::play);
     t.operation("Stop", &AudioSource::stop);
 }

@@ -2,10 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
+#include <cmath>
 #include <sstream>
 
 #include "engine/core/clone.h"
+#include "engine/core/text_input.h"
+#include "engine/platform/json_document.h"
 
 namespace engine {
 
@@ -34,11 +36,10 @@ const LoaderEntry* loaderFor(const TypeInfo& type) {
 }
 
 std::string readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ContentError(file.string() + ": cannot be read");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::string text;
+    std::string why;
+    if (!readFileBounded(file, kMaxTextFileBytes, text, why)) throw ContentError(file.string() + ": " + why);
+    return text;
 }
 
 std::string kindOf(const Json& j) {
@@ -86,7 +87,8 @@ struct Content::Impl {
     };
 
     [[noreturn]] void fail(const FileContext& f, const std::string& where, const std::string& what) const {
-        throw ContentError(f.label + ": " + (where.empty() ? "/" : where) + ": " + what);
+        // Both may quote outside text of any length.
+        throw ContentError(f.label + ": " + (where.empty() ? "/" : excerpt(where, 300)) + ": " + excerpt(what, 600));
     }
 
     void expect(const FileContext& f, const std::string& where, const Json& j, bool ok, const char* wanted) const {
@@ -95,9 +97,42 @@ struct Content::Impl {
 
     float number(const FileContext& f, const std::string& where, const Json& j) const {
         expect(f, where, j, j.is_number(), "a number");
-        const double d = j.get<double>();
-        if (!std::isfinite(d)) fail(f, where, "number is not finite");
-        return static_cast<float>(d);
+        const std::optional<float> v = jsonFloat(j);
+        if (!v) fail(f, where, "number is too large for a float");
+        return *v;
+    }
+
+    int integer(const FileContext& f, const std::string& where, const Json& j) const {
+        expect(f, where, j, j.is_number_integer(), "an integer");
+        const std::optional<int> v = jsonInt(j);
+        if (!v) fail(f, where, "integer out of range");
+        return *v;
+    }
+
+    int layer(const FileContext& f, const std::string& where, const Json& j) const {
+        const int v = integer(f, where, j);
+        if (v < 0 || v > 31) fail(f, where, "expected a layer index 0-31");
+        return v;
+    }
+
+    static std::string shortNumber(double v) {
+        std::ostringstream s;
+        s << v;
+        return s.str();
+    }
+
+    void checkRange(const FileContext& f, const std::string& where, const FieldInfo& field, void* p) const {
+        double v = 0;
+        if (field.type->kind == FieldKind::Float) {
+            v = *static_cast<float*>(p);
+        } else if (field.type->kind == FieldKind::Int) {
+            v = *static_cast<int*>(p);
+        } else {
+            return;
+        }
+        if (v >= field.range.min && v <= field.range.max) return;
+        if (std::isinf(field.range.max)) fail(f, where, "expected a value of at least " + shortNumber(field.range.min));
+        fail(f, where, "expected a value from " + shortNumber(field.range.min) + " to " + shortNumber(field.range.max));
     }
 
     std::vector<float> numbers(const FileContext& f, const std::string& where, const Json& j, std::size_t lo,
@@ -114,13 +149,7 @@ struct Content::Impl {
                 expect(f, where, j, j.is_boolean(), "a boolean");
                 *static_cast<bool*>(p) = j.get<bool>();
                 break;
-            case FieldKind::Int: {
-                expect(f, where, j, j.is_number_integer(), "an integer");
-                const auto v = j.get<std::int64_t>();
-                if (v < INT32_MIN || v > INT32_MAX) fail(f, where, "integer out of range");
-                *static_cast<int*>(p) = static_cast<int>(v);
-                break;
-            }
+            case FieldKind::Int: *static_cast<int*>(p) = integer(f, where, j); break;
             case FieldKind::Float: *static_cast<float*>(p) = number(f, where, j); break;
             case FieldKind::String:
                 expect(f, where, j, j.is_string(), "a string");
@@ -288,7 +317,9 @@ struct Content::Impl {
             const FieldInfo* field = type.field(it.key());
             const std::string at = where + "/" + it.key();
             if (!field) fail(f, at, type.name + " has no field \"" + it.key() + "\"");
-            readValue(f, at, field->type, field->access(target), *it);
+            void* p = field->access(target);
+            readValue(f, at, field->type, p, *it);
+            checkRange(f, at, *field, p);
         }
     }
 
@@ -421,8 +452,7 @@ struct Content::Impl {
                     if (idx < 0) fail(f, at, "unknown layer \"" + it->get<std::string>() + "\"");
                     g->setLayer(idx);
                 } else {
-                    expect(f, at, *it, it->is_number_integer() && *it >= 0 && *it < 32, "a layer index 0-31 or name");
-                    g->setLayer(it->get<int>());
+                    g->setLayer(layer(f, at, *it));
                 }
             } else if (k == "active") {
                 expect(f, at, *it, it->is_boolean(), "a boolean");
@@ -431,8 +461,7 @@ struct Content::Impl {
                 expect(f, at, *it, it->is_boolean(), "a boolean");
                 g->setStatic(it->get<bool>());
             } else if (k == "hideFlags") {
-                expect(f, at, *it, it->is_number_integer(), "an integer");
-                g->setHideFlags(it->get<int>());
+                g->setHideFlags(integer(f, at, *it));
             } else if (k == "transform") {
                 readTransform(f, at, g->transform(), *it);
             }
@@ -469,9 +498,9 @@ struct Content::Impl {
 
     Json parse(const std::string& label, std::string_view text) const {
         try {
-            return Json::parse(text.begin(), text.end());
-        } catch (const Json::exception& e) {
-            throw ContentError(label + ": syntax error: " + e.what());
+            return parseJsonDocument(text);
+        } catch (const JsonError& e) {
+            throw ContentError(label + ": " + e.what());
         }
     }
 };
@@ -513,8 +542,7 @@ void Content::install(std::filesystem::path root) {
         } else if (it.key() == "layers") {
             impl_->expect(f, at, *it, it->is_object(), "an object of layer names to indices");
             for (auto l = it->begin(); l != it->end(); ++l) {
-                impl_->expect(f, at + "/" + l.key(), *l, l->is_number_integer() && *l >= 0 && *l < 32, "0 to 31");
-                world().setLayerName(l->get<int>(), l.key());
+                world().setLayerName(impl_->layer(f, at + "/" + l.key(), *l), l.key());
             }
         } else if (it.key() == "ignoredLayerCollisions") {
             impl_->expect(f, at, *it, it->is_array(), "a list of [layer, layer] pairs");

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -138,10 +139,17 @@ const FieldType* fieldTypeOf() {
 
 // ---- type information ----------------------------------------------------------------------
 
+// The values a number field takes from content, both ends included.
+struct FieldRange {
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
+};
+
 struct FieldInfo {
     std::string name;
     const FieldType* type;
     std::function<void*(void*)> access;  // from the owner (as its own type) to the field
+    FieldRange range = {};
 };
 
 struct OperationInfo {
@@ -298,9 +306,9 @@ struct TypeBuilder {
         info.base = b;
         for (const FieldInfo& f : b->fields) {
             auto access = f.access;
-            info.fields.push_back({f.name, f.type, [access](void* p) {
-                                       return access(static_cast<B*>(static_cast<T*>(p)));
-                                   }});
+            info.fields.push_back({f.name, f.type,
+                                   [access](void* p) { return access(static_cast<B*>(static_cast<T*>(p))); },
+                                   f.range});
         }
         for (const auto& [id, ops] : b->operations) {
             for (const OperationInfo& op : ops) info.operations[id].push_back(op);
@@ -309,16 +317,17 @@ struct TypeBuilder {
     }
 
     template <class M>
-    TypeBuilder& field(std::string name, M T::*member) {
+    TypeBuilder& field(std::string name, M T::*member, FieldRange range = {}) {
         for (FieldInfo& f : info.fields) {
             if (f.name == name) {
                 f.type = fieldTypeOf<M>();
                 f.access = [member](void* p) -> void* { return &(static_cast<T*>(p)->*member); };
+                f.range = range;
                 return *this;
             }
         }
-        info.fields.push_back(
-            {std::move(name), fieldTypeOf<M>(), [member](void* p) -> void* { return &(static_cast<T*>(p)->*member); }});
+        info.fields.push_back({std::move(name), fieldTypeOf<M>(),
+                               [member](void* p) -> void* { return &(static_cast<T*>(p)->*member); }, range});
         return *this;
     }
 

@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
+
+#include "engine/core/text_input.h"
+#include "engine/platform/json_document.h"
 
 namespace engine {
 
@@ -18,7 +18,7 @@ public:
     explicit Reader(std::string label) : label_(std::move(label)) {}
 
     [[noreturn]] void fail(const std::string& where, const std::string& what) const {
-        throw InputMapError(label_ + ": " + (where.empty() ? "/" : where) + ": " + what);
+        throw InputMapError(label_ + ": " + (where.empty() ? "/" : excerpt(where, 300)) + ": " + excerpt(what, 600));
     }
 
     template <class E>
@@ -41,10 +41,9 @@ public:
 
     float number(const std::string& where, const Json& j, float lo, float hi) const {
         if (!j.is_number()) fail(where, "expected a number");
-        const double d = j.get<double>();
-        if (!std::isfinite(d) || d < lo || d > hi)
-            fail(where, "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi));
-        return static_cast<float>(d);
+        const std::optional<float> v = jsonFloat(j);
+        if (!v || *v < lo || *v > hi) fail(where, "expected a number from " + std::to_string(lo) + " to " + std::to_string(hi));
+        return *v;
     }
 
     InputBinding binding(const std::string& where, const Json& j, bool axis) const {
@@ -58,8 +57,9 @@ public:
             if (k == "name") {
                 b.name = it->get<std::string>();
             } else if (k == "pad") {
-                if (!it->is_number_integer() || *it < 0 || *it > kPadCount) fail(at, "expected a pad number 0 to 4");
-                b.pad = it->get<int>();
+                const std::optional<int> pad = jsonInt(*it);
+                if (!pad || *pad < 0 || *pad > kPadCount) fail(at, "expected a pad number 0 to 4");
+                b.pad = *pad;
             } else if (axis && k == "positive") {
                 b.positiveKeys = names(at, *it, &keyFromName, "key");
             } else if (axis && k == "negative") {
@@ -108,9 +108,9 @@ InputMap parseInputMap(std::string_view label, std::string_view text) {
     const Reader r{std::string(label)};
     Json j;
     try {
-        j = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        throw InputMapError(std::string(label) + ": syntax error: " + e.what());
+        j = parseJsonDocument(text);
+    } catch (const JsonError& e) {
+        throw InputMapError(std::string(label) + ": " + e.what());
     }
     if (!j.is_object()) r.fail("", "expected an object with \"axes\" and \"buttons\"");
     InputMap map;
@@ -130,11 +130,10 @@ InputMap parseInputMap(std::string_view label, std::string_view text) {
 }
 
 InputMap loadInputMap(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw InputMapError(file.string() + ": cannot be read");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parseInputMap(file.string(), ss.str());
+    std::string text;
+    std::string why;
+    if (!readFileBounded(file, kMaxTextFileBytes, text, why)) throw InputMapError(file.string() + ": " + why);
+    return parseInputMap(file.string(), text);
 }
 
 }  // namespace engine

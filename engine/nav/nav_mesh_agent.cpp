@@ -27,12 +27,12 @@ NavMeshAgent::NavMeshAgent(const NavMeshAgent& other)
       isStopped(other.isStopped) {}
 
 void NavMeshAgent::reflect(TypeBuilder<NavMeshAgent>& t) {
-    t.field("speed", &NavMeshAgent::speed);
-    t.field("angularSpeed", &NavMeshAgent::angularSpeed);
-    t.field("acceleration", &NavMeshAgent::acceleration);
-    t.field("stoppingDistance", &NavMeshAgent::stoppingDistance);
-    t.field("radius", &NavMeshAgent::radius);
-    t.field("height", &NavMeshAgent::height);
+    t.field("speed", &NavMeshAgent::speed, {0});
+    t.field("angularSpeed", &NavMeshAgent::angularSpeed, {0});
+    t.field("acceleration", &NavMeshAgent::acceleration, {0});
+    t.field("stoppingDistance", &NavMeshAgent::stoppingDistance, {0});
+    t.field("radius", &NavMeshAgent::radius, {0});
+    t.field("height", &NavMeshAgent::height, {0});
     t.field("updatePosition", &NavMeshAgent::updatePosition);
     t.field("updateRotation", &NavMeshAgent::updateRotation);
     t.field("isStopped", &NavMeshAgent::isStopped);

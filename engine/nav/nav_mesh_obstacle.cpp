@@ -18,8 +18,8 @@ void NavMeshObstacle::reflect(TypeBuilder<NavMeshObstacle>& t) {
     t.field("shape", &NavMeshObstacle::shape);
     t.field("center", &NavMeshObstacle::center);
     t.field("size", &NavMeshObstacle::size);
-    t.field("radius", &NavMeshObstacle::radius);
-    t.field("height", &NavMeshObstacle::height);
+    t.field("radius", &NavMeshObstacle::radius, {0});
+    t.field("height", &NavMeshObstacle::height, {0});
     t.field("carving", &NavMeshObstacle::carving);
 }
 

@@ -207,10 +207,10 @@ void CharacterController::setHeight(float h) {
 void CharacterController::reflect(TypeBuilder<CharacterController>& t) {
     t.base<Collider>();
     t.field("center", &CharacterController::center_);
-    t.field("radius", &CharacterController::radius_);
-    t.field("height", &CharacterController::height_);
-    t.field("slopeLimit", &CharacterController::slopeLimit_);
-    t.field("stepOffset", &CharacterController::stepOffset_);
+    t.field("radius", &CharacterController::radius_, {0});
+    t.field("height", &CharacterController::height_, {0});
+    t.field("slopeLimit", &CharacterController::slopeLimit_, {0, 180});
+    t.field("stepOffset", &CharacterController::stepOffset_, {0});
 }
 
 }  // namespace engine

@@ -67,7 +67,7 @@ void SphereCollider::setRadius(float r) {
 void SphereCollider::reflect(TypeBuilder<SphereCollider>& t) {
     t.base<Collider>();
     t.field("center", &SphereCollider::center_);
-    t.field("radius", &SphereCollider::radius_);
+    t.field("radius", &SphereCollider::radius_, {0});
 }
 
 void CapsuleCollider::setCenter(const Vector3& c) {
@@ -93,8 +93,8 @@ void CapsuleCollider::setAxis(Axis a) {
 void CapsuleCollider::reflect(TypeBuilder<CapsuleCollider>& t) {
     t.base<Collider>();
     t.field("center", &CapsuleCollider::center_);
-    t.field("radius", &CapsuleCollider::radius_);
-    t.field("height", &CapsuleCollider::height_);
+    t.field("radius", &CapsuleCollider::radius_, {0});
+    t.field("height", &CapsuleCollider::height_, {0});
     t.field("axis", &CapsuleCollider::axis_);
 }
 

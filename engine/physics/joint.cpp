@@ -76,10 +76,10 @@ void CharacterJoint::reflect(TypeBuilder<CharacterJoint>& t) {
     t.field("swingAxis", &CharacterJoint::swingAxis_);
     t.field("lowTwistLimit", &CharacterJoint::lowTwistLimit_);
     t.field("highTwistLimit", &CharacterJoint::highTwistLimit_);
-    t.field("swing1Limit", &CharacterJoint::swing1Limit_);
-    t.field("swing2Limit", &CharacterJoint::swing2Limit_);
+    t.field("swing1Limit", &CharacterJoint::swing1Limit_, {0, 180});
+    t.field("swing2Limit", &CharacterJoint::swing2Limit_, {0, 180});
     t.field("enableProjection", &CharacterJoint::enableProjection_);
-    t.field("projectionDistance", &CharacterJoint::projectionDistance_);
+    t.field("projectionDistance", &CharacterJoint::projectionDistance_, {0});
 }
 
 void FixedJoint::reflect(TypeBuilder<FixedJoint>& t) { t.base<Joint>(); }

@@ -249,9 +249,9 @@ void Rigidbody::onDestroy() {
 }
 
 void Rigidbody::reflect(TypeBuilder<Rigidbody>& t) {
-    t.field("mass", &Rigidbody::mass_);
-    t.field("drag", &Rigidbody::drag_);
-    t.field("angularDrag", &Rigidbody::angularDrag_);
+    t.field("mass", &Rigidbody::mass_, {1e-7, 1e9});
+    t.field("drag", &Rigidbody::drag_, {0});
+    t.field("angularDrag", &Rigidbody::angularDrag_, {0});
     t.field("useGravity", &Rigidbody::useGravity_);
     t.field("isKinematic", &Rigidbody::isKinematic_);
     t.field("constraints", &Rigidbody::constraints_);

@@ -1,5 +1,8 @@
 #include "engine/platform/json.h"
 
+#include "engine/platform/json_document.h"
+#include "engine/core/text_input.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -61,24 +64,72 @@ JsonValue::JsonValue(std::shared_ptr<const void> node, std::string path)
     : node_(std::move(node)), path_(std::move(path)) {}
 
 JsonValue JsonValue::parse(std::string_view text) {
-    // Printing and comparing documents recurse, so outside input may not nest without bound.
-    constexpr int maxDepth = 128;
-    auto limitDepth = [](int depth, Json::parse_event_t event, Json&) {
-        if (depth > maxDepth && (event == Json::parse_event_t::object_start ||
-                                 event == Json::parse_event_t::array_start)) {
-            throw JsonError("invalid JSON: nested deeper than " + std::to_string(maxDepth) +
-                            " levels");
+    return JsonValue(std::make_shared<const Json>(parseJsonDocument(text)), "$");
+}
+
+nlohmann::json parseJsonDocument(std::string_view text) {
+    if (text.size() > kMaxJsonBytes) {
+        throw JsonError("invalid JSON: " + std::to_string(text.size()) + " bytes is more than " +
+                        std::to_string(kMaxJsonBytes));
+    }
+    // Checked before parsing, so the parser never builds the deep document at all.
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\0') {
+            throw JsonError("invalid JSON: a NUL byte at byte " + std::to_string(i));
         }
-        return true;
-    };
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) {
+                throw JsonError("invalid JSON: nested deeper than " + std::to_string(kMaxJsonDepth) +
+                                " levels at byte " + std::to_string(i));
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
     try {
-        auto document =
-            std::make_shared<const Json>(Json::parse(text.begin(), text.end(), limitDepth));
-        return JsonValue(document, "$");
+        return Json::parse(text.begin(), text.end());
     } catch (const Json::exception& e) {
         // Syntax errors, and numbers too large for any type, which the parser reports differently.
-        throw JsonError("invalid JSON: " + withoutExceptionId(e.what()));
+        // Both quote the input, which may be long.
+        throw JsonError("invalid JSON: " + excerpt(withoutExceptionId(e.what()), 300));
     }
+}
+
+std::optional<int> jsonInt(const Json& value) {
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (number <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+            return static_cast<int>(number);
+        }
+    } else if (value.is_number_integer()) {
+        const auto number = value.get<std::int64_t>();
+        if (fitsInt(number)) {
+            return static_cast<int>(number);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<float> jsonFloat(const Json& value) {
+    if (!value.is_number()) {
+        return std::nullopt;
+    }
+    const auto number = value.get<double>();
+    if (!fitsFloat(number)) {
+        return std::nullopt;
+    }
+    return static_cast<float>(number);
 }
 
 bool JsonValue::isNull() const { return nodeOf(node_).is_null(); }
@@ -129,19 +180,11 @@ JsonValue JsonValue::at(std::size_t index) const {
 
 int JsonValue::asInt() const {
     const Json& value = nodeOf(node_);
-    if (value.is_number_unsigned()) {
-        auto number = value.get<std::uint64_t>();
-        if (number <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
-            return static_cast<int>(number);
-        }
-    } else if (value.is_number_integer()) {
-        auto number = value.get<std::int64_t>();
-        if (number >= std::numeric_limits<int>::min() &&
-            number <= std::numeric_limits<int>::max()) {
-            return static_cast<int>(number);
-        }
-    } else {
+    if (!value.is_number_integer()) {
         wrongType(path_, "an integer", value);
+    }
+    if (const std::optional<int> number = jsonInt(value)) {
+        return *number;
     }
     throw JsonError(path_ + ": " + shortDump(value) + " does not fit in a 32-bit integer");
 }
@@ -151,12 +194,10 @@ float JsonValue::asFloat() const {
     if (!value.is_number()) {
         wrongType(path_, "a number", value);
     }
-    auto number = value.get<double>();
-    constexpr double largest = std::numeric_limits<float>::max();
-    if (!(number >= -largest && number <= largest)) {
-        throw JsonError(path_ + ": " + shortDump(value) + " does not fit in a float");
+    if (const std::optional<float> number = jsonFloat(value)) {
+        return *number;
     }
-    return static_cast<float>(number);
+    throw JsonError(path_ + ": " + shortDump(value) + " does not fit in a float");
 }
 
 bool JsonValue::asBool() const {

@@ -162,12 +162,15 @@ void WebRequest::run() {
         curl_easy_cleanup(curl);
     }
 
-    if (code == CURLE_OK && responseCode_ < 400) {
+    // Only a 2xx answer carries the resource; a redirect is not followed, so it is a failure too.
+    if (code == CURLE_OK && responseCode_ >= 200 && responseCode_ < 300) {
         result_ = WebResult::Success;
         text_ = std::move(transfer.body);
     } else {
         result_ = WebResult::NetworkError;
-        if (code == CURLE_OK) {
+        if (code == CURLE_OK && responseCode_ >= 300 && responseCode_ < 400) {
+            error_ = "HTTP redirect " + std::to_string(responseCode_) + " (redirects are not followed)";
+        } else if (code == CURLE_OK) {
             error_ = "HTTP error " + std::to_string(responseCode_);
         } else if (code == CURLE_FILESIZE_EXCEEDED || transfer.bodyTooLarge) {
             error_ = "response body exceeds " + std::to_string(options_.maxBodyBytes) + " bytes";

@@ -23,8 +23,8 @@ struct WebRequestOptions {
 };
 
 // One HTTP(S) GET on its own thread. Certificates are always verified and redirects are not
-// followed. Every failure, including an HTTP status of 400 or more, ends as NetworkError with
-// readable text in error(). The results are read on the owning thread once isDone().
+// followed. Every failure, including any HTTP status outside 2xx (a redirect too), ends as
+// NetworkError with readable text in error(). The results are read on the owning thread once isDone().
 // Destroying an unfinished request aborts it.
 class WebRequest final : public AsyncOperation {
 public:

@@ -14,11 +14,11 @@ void Camera::reflect(TypeBuilder<Camera>& t) {
     registerEnum<CameraClearFlags>("CameraClearFlags", {{"Skybox", CameraClearFlags::Skybox},
                                                         {"SolidColor", CameraClearFlags::SolidColor},
                                                         {"Depth", CameraClearFlags::Depth}, {"Nothing", CameraClearFlags::Nothing}});
-    t.field("fieldOfView", &Camera::fieldOfView);
+    t.field("fieldOfView", &Camera::fieldOfView, {1, 179});
     t.field("orthographic", &Camera::orthographic);
-    t.field("orthographicSize", &Camera::orthographicSize);
-    t.field("nearClipPlane", &Camera::nearClipPlane);
-    t.field("farClipPlane", &Camera::farClipPlane);
+    t.field("orthographicSize", &Camera::orthographicSize, {0.001, 1e6});
+    t.field("nearClipPlane", &Camera::nearClipPlane, {0.001, 1e6});
+    t.field("farClipPlane", &Camera::farClipPlane, {0.001, 1e7});
     t.field("depth", &Camera::depth);
     t.field("rect", &Camera::rect);
     t.field("clearFlags", &Camera::clearFlags);
@@ -83,7 +83,7 @@ Vector3 Camera::worldToScreenPoint(const Vector3& point) const {
 Vector3 Camera::viewportToWorldPoint(const Vector3& viewport) const {
     const float halfHeight = orthographic ? orthographicSize : std::tan(fieldOfView * mathf::Deg2Rad * 0.5f) * viewport.z;
     const float halfWidth = halfHeight * aspect();
-    const Vector3 local((viewport.x * 2 - 1) * halfWidth, (viewport.y * 2 - 1) * halfHeight, viewport.z);
+    const Vector3 local{(viewport.x * 2 - 1) * halfWidth, (viewport.y * 2 - 1) * halfHeight, viewport.z};
     const Transform& t = transform();
     return t.position() + t.rotation() * local;
 }

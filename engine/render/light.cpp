@@ -10,9 +10,9 @@ void Light::reflect(TypeBuilder<Light>& t) {
                                           {"Spot", LightType::Spot}});
     t.field("type", &Light::lightType);
     t.field("color", &Light::color);
-    t.field("intensity", &Light::intensity);
-    t.field("range", &Light::range);
-    t.field("spotAngle", &Light::spotAngle);
+    t.field("intensity", &Light::intensity, {0});
+    t.field("range", &Light::range, {0});
+    t.field("spotAngle", &Light::spotAngle, {1, 179});
     t.field("castShadows", &Light::castShadows);
 }
 

@@ -54,7 +54,7 @@ public:
     float startWidth = 1;  // at the object
     float endWidth = 0;    // at the oldest point
     Color startColor = Color::white();
-    Color endColor = Color(1, 1, 1, 0);
+    Color endColor = Color{1, 1, 1, 0};
     float minVertexDistance = 0.1f;
     bool emitting = true;
 

@@ -1,9 +1,7 @@
 #include "engine/render/mesh.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/content/content.h"
+#include "engine/core/text_input.h"
 
 namespace engine {
 
@@ -40,12 +38,12 @@ void registerMeshLoader() {
     Content::registerLoader(*typeOf<Mesh>(), ".json",
                             [](Content& content, const std::filesystem::path& file,
                                std::string_view) -> std::unique_ptr<Asset> {
-                                std::ifstream in(file, std::ios::binary);
-                                if (!in) throw ContentError(file.string() + ": cannot be read");
-                                std::ostringstream text;
-                                text << in.rdbuf();
+                                std::string text;
+                                std::string why;
+                                if (!readFileBounded(file, kMaxTextFileBytes, text, why))
+                                    throw ContentError(file.string() + ": " + why);
                                 auto mesh = std::make_unique<Mesh>();
-                                content.readFieldsFromText(*typeOf<Mesh>(), mesh.get(), file.string(), text.str());
+                                content.readFieldsFromText(*typeOf<Mesh>(), mesh.get(), file.string(), text);
                                 mesh->validate(file.string());
                                 return mesh;
                             });

@@ -28,21 +28,21 @@ Vector3 directionInCone(Random& random, float maxAngleDeg) {
 void ParticleSystem::reflect(TypeBuilder<ParticleSystem>& t) {
     registerEnum<SimulationSpace>("SimulationSpace", {{"Local", SimulationSpace::Local}, {"World", SimulationSpace::World}});
     registerEnum<EmitShape>("EmitShape", {{"Cone", EmitShape::Cone}, {"Sphere", EmitShape::Sphere}, {"Point", EmitShape::Point}});
-    t.field("duration", &ParticleSystem::duration);
+    t.field("duration", &ParticleSystem::duration, {0});
     t.field("loop", &ParticleSystem::loop);
     t.field("playOnAwake", &ParticleSystem::playOnAwake);
-    t.field("startLifetime", &ParticleSystem::startLifetime);
+    t.field("startLifetime", &ParticleSystem::startLifetime, {0});
     t.field("startSpeed", &ParticleSystem::startSpeed);
-    t.field("startSize", &ParticleSystem::startSize);
+    t.field("startSize", &ParticleSystem::startSize, {0});
     t.field("startColor", &ParticleSystem::startColor);
     t.field("gravityModifier", &ParticleSystem::gravityModifier);
-    t.field("maxParticles", &ParticleSystem::maxParticles);
+    t.field("maxParticles", &ParticleSystem::maxParticles, {0, 100000});
     t.field("simulationSpace", &ParticleSystem::simulationSpace);
-    t.field("rateOverTime", &ParticleSystem::rateOverTime);
+    t.field("rateOverTime", &ParticleSystem::rateOverTime, {0, 100000});
     t.field("bursts", &ParticleSystem::bursts);
     t.field("shape", &ParticleSystem::shape);
-    t.field("shapeAngle", &ParticleSystem::shapeAngle);
-    t.field("shapeRadius", &ParticleSystem::shapeRadius);
+    t.field("shapeAngle", &ParticleSystem::shapeAngle, {0, 90});
+    t.field("shapeRadius", &ParticleSystem::shapeRadius, {0});
     t.field("material", &ParticleSystem::material);
 }
 

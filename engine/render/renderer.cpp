@@ -15,8 +15,8 @@ void TextMesh::reflect(TypeBuilder<TextMesh>& t) {
     t.base<Renderer>();
     t.field("text", &TextMesh::text);
     t.field("color", &TextMesh::color);
-    t.field("fontSize", &TextMesh::fontSize);
-    t.field("characterSize", &TextMesh::characterSize);
+    t.field("fontSize", &TextMesh::fontSize, {0, 1000});
+    t.field("characterSize", &TextMesh::characterSize, {0});
     t.field("lineSpacing", &TextMesh::lineSpacing);
     t.field("anchor", &TextMesh::anchor);
     t.field("alignment", &TextMesh::alignment);
@@ -90,9 +90,9 @@ Bounds primitiveBounds(PrimitiveShape shape) {
         case PrimitiveShape::Cube:
         case PrimitiveShape::Sphere: return Bounds(Vector3::zero(), Vector3::one());
         case PrimitiveShape::Capsule:
-        case PrimitiveShape::Cylinder: return Bounds(Vector3::zero(), Vector3(1, 2, 1));
-        case PrimitiveShape::Plane: return Bounds(Vector3::zero(), Vector3(10, 0, 10));
-        case PrimitiveShape::Quad: return Bounds(Vector3::zero(), Vector3(1, 1, 0));
+        case PrimitiveShape::Cylinder: return Bounds(Vector3::zero(), Vector3{1, 2, 1});
+        case PrimitiveShape::Plane: return Bounds(Vector3::zero(), Vector3{10, 0, 10});
+        case PrimitiveShape::Quad: return Bounds(Vector3::zero(), Vector3{1, 1, 0});
     }
     return {};
 }
@@ -101,7 +101,7 @@ Bounds transformBounds(const Transform& transform, const Bounds& local) {
     const Matrix4x4 m = transform.localToWorldMatrix();
     Bounds out(m.multiplyPoint3x4(local.center), Vector3::zero());
     for (int corner = 0; corner < 8; ++corner) {
-        const Vector3 sign((corner & 1) ? 1.0f : -1.0f, (corner & 2) ? 1.0f : -1.0f, (corner & 4) ? 1.0f : -1.0f);
+        const Vector3 sign{(corner & 1) ? 1.0f : -1.0f, (corner & 2) ? 1.0f : -1.0f, (corner & 4) ? 1.0f : -1.0f};
         out.encapsulate(m.multiplyPoint3x4(local.center + Vector3::scale(local.extents, sign)));
     }
     return out;
@@ -120,7 +120,7 @@ std::array<Vector3, 4> Decal::corners() const {
 }
 
 Bounds Decal::bounds() const {
-    return transformBounds(transform(), Bounds(Vector3(0, 0, -depth * 0.5f), Vector3(size.x, size.y, depth)));
+    return transformBounds(transform(), Bounds(Vector3{0, 0, -depth * 0.5f}, Vector3{size.x, size.y, depth}));
 }
 
 }  // namespace engine

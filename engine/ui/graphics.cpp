@@ -36,7 +36,7 @@ void Image::setFillAmount(float amount) { fillAmount_ = std::isnan(amount) ? 0.0
 void Text::reflect(TypeBuilder<Text>& t) {
     t.base<Graphic>();
     t.field("text", &Text::text);
-    t.field("fontSize", &Text::fontSize);
+    t.field("fontSize", &Text::fontSize, {1, 1000});
     t.field("alignment", &Text::alignment);
     t.field("lineSpacing", &Text::lineSpacing);
     t.field("richText", &Text::richText);

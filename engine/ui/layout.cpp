@@ -71,8 +71,8 @@ void Canvas::reflect(TypeBuilder<Canvas>& t) {
     t.field("sortingOrder", &Canvas::sortingOrder);
     t.field("scaleMode", &Canvas::scaleMode);
     t.field("referenceResolution", &Canvas::referenceResolution);
-    t.field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
-    t.field("scaleFactor", &Canvas::scaleFactor);
+    t.field("matchWidthOrHeight", &Canvas::matchWidthOrHeight, {0, 1});
+    t.field("scaleFactor", &Canvas::scaleFactor, {0.001, 1000});
 }
 
 void Canvas::onEnable() { world().service<UISystem>().addCanvas(*this); }

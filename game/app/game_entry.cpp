@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "engine/core/text_input.h"
 #include "engine/platform/json.h"
 #include "engine/platform/web_request.h"
 #include "game/app/channel_sdk.h"
@@ -109,17 +110,22 @@ engine::Routine GameEntry::GetRequest() {
     if (request->result() == engine::WebResult::NetworkError) {
         log().error("Error While Sending: " + request->error());
     } else if (request->result() == engine::WebResult::Success) {
-        log().info("Received: " + request->text());
-        const char* member = PlatformMessage::mChannel == PlatformMessage::PLATFORM_OPPO   ? "oppo"
-                             : PlatformMessage::mChannel == PlatformMessage::PLATFORM_VIVO ? "vivo"
-                                                                                           : "hw";
-        try {
-            PlatformMessage::mNetSwitch = engine::JsonValue::parse(request->text()).getBool(member);
-        } catch (const engine::JsonError& e) {
-            log().error(std::string("Remote switch file unusable: ") + e.what());
-        }
+        readSwitchBody(request->text());
     } else {
         log().info("Received: get error");
+    }
+}
+
+void GameEntry::readSwitchBody(const std::string& body) {
+    // Escaped, so a body cannot write lines of its own into the log.
+    log().info("Received: " + engine::escaped(body));
+    const char* member = PlatformMessage::mChannel == PlatformMessage::PLATFORM_OPPO   ? "oppo"
+                         : PlatformMessage::mChannel == PlatformMessage::PLATFORM_VIVO ? "vivo"
+                                                                                       : "hw";
+    try {
+        PlatformMessage::mNetSwitch = engine::JsonValue::parse(body).getBool(member);
+    } catch (const engine::JsonError& e) {
+        log().error(std::string("Remote switch file unusable: ") + e.what());
     }
 }
 

@@ -42,6 +42,8 @@ public:
     // Throws engine::JsonError when the platform information is not the expected JSON object.
     void GetPlatformInfoSave();
     engine::Routine GetRequest();
+    // The fetched remote switch file: logged, and the channel's member becomes the switch.
+    void readSwitchBody(const std::string& body);
 
 private:
     static inline engine::Ref<UIComponent> ui_;

@@ -264,7 +264,7 @@ void PrBullet::DestroyGrenade(const engine::Vector3& /*HitNormal*/, const engine
     }
 
     if (DefaultImpactFX && UseDefaultImpactFX) {
-        world().instantiate(*DefaultImpactFX, centre + engine::Vector3(0, 0.32f, 0), engine::Quaternion::identity());
+        world().instantiate(*DefaultImpactFX, centre + engine::Vector3{0, 0.32f, 0}, engine::Quaternion::identity());
     }
     if (DefaultImpactDecal) {
         engine::GameObject& decal =

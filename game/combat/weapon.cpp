@@ -157,7 +157,7 @@ void PrWeapon::Shoot() {
         const float ry = random.range(-AccDiv, AccDiv);
         const float rz = random.range(-AccDiv, AccDiv);
         const float d = engine::Vector3::distance(Player->transform().position(), FinalTarget);
-        ShootFXPos->lookAt(FinalTarget + engine::Vector3(rx * d / 100, ry * d / 100, rz * d / 100));
+        ShootFXPos->lookAt(FinalTarget + engine::Vector3{rx * d / 100, ry * d / 100, rz * d / 100});
         if (BulletsPerShoot >= 2 && radialAngleDirection > 0) {
             const float yaw = -radialAngleDirection / 2 + step / 2 + acc;
             ShootFXPos->setRotation(ShootFXPos->rotation() * engine::Quaternion::euler(0, yaw, 0));
@@ -192,7 +192,7 @@ bool PrWeapon::fireLaser() {
     engine::PhysicsWorld& physics = world().service<engine::PhysicsWorld>();
     const engine::Vector3 aim = ShootFXPos->forward();
     if (!combat::hitFromInside(physics, origin, aim, team, hit) && !physics.raycast(origin, aim, hit)) {
-        impactPoint = ShootTarget->position() + engine::Vector3(0, 1.2f, 0);
+        impactPoint = ShootTarget->position() + engine::Vector3{0, 1.2f, 0};
         impactNormal = ShootTarget->forward();
         if (beam) beam->SetPositions(origin, impactPoint);
     } else {
@@ -391,7 +391,7 @@ void PrWeapon::AutoAim() {
         const float angle = engine::Vector3::angle(owner.forward(), to);
         if (angle <= AutoAimAngle && d < AutoAimDistance && d < best && alive(*enemy)) {
             best = d;
-            EnemyTargetAuto = enemy->transform().position() + engine::Vector3(0, 1, 0);
+            EnemyTargetAuto = enemy->transform().position() + engine::Vector3{0, 1, 0};
         }
     }
     if (EnemyTargetAuto != engine::Vector3::zero()) {
@@ -403,7 +403,7 @@ void PrWeapon::AutoAim() {
     }
 }
 
-void PrWeapon::AIAutoAim() { FinalTarget = AIEnemyTarget->position() + engine::Vector3(0, 1.5f, 0); }
+void PrWeapon::AIAutoAim() { FinalTarget = AIEnemyTarget->position() + engine::Vector3{0, 1.5f, 0}; }
 
 void PrWeapon::PlayShootAudio() {
     if (ShootSFX.empty()) return;
@@ -461,7 +461,7 @@ void PrWeapon::AIAttackMelee(const engine::Vector3& playerPos, engine::GameObjec
     if (Muzzle) EmitParticles(Muzzle.get());
     if (ShootFXLight) playLightAnimation();
     const engine::Vector3 from = ShootFXPos->position();
-    if (targetGO && engine::Vector3::distance(playerPos + engine::Vector3(0, 1, 0), from) <= MeleeRadius) {
+    if (targetGO && engine::Vector3::distance(playerPos + engine::Vector3{0, 1, 0}, from) <= MeleeRadius) {
         sendMeleeHit(*targetGO, from, meleeDamage, team);
     }
 }

@@ -11,4 +11,7 @@ struct PrUtils {
     // number appended, written into `target`, which grows when it is shorter than the list.
     static std::vector<std::string>& SetMultiplayerInputs(int playerNmb, PrPlayerSettings& settings,
                                                           std::vector<std::string>& target);
+    // Whole minutes and seconds of `timer`, two digits each at least, as "MM:SS"; minutes do not
+    // wrap into hours.
+    static std::string floatToTimerString(float timer);
 };

@@ -110,12 +110,17 @@ void PrGameSetup::StartGame() {
             manager->startingObjective = info.lastObjectiveActive;
             manager->actualObjective = info.lastObjectiveActive;
         }
-        playersControllers.at(0)->transform().setPosition(info.lastPlayerPosition);
+        if (playersControllers.at(0)) playersControllers[0]->transform().setPosition(info.lastPlayerPosition);
         if (useLives) livesPerPlayer.at(0) = info.lives;
         if (actualGameOverUI) {
             log().info("Turning Off GameOver UI");
             actualGameOverUI->setActive(false);
         }
+        // Applied once: the next level starts at its own spawn point and first objective.
+        info.loadPrevSettings = false;
+    } else if (PrPlayerInfo::player1 && playersControllers.at(0)) {
+        // Until an objective records a position, a restart returns to where the player spawned.
+        PrPlayerInfo::player1->lastPlayerPosition = playersControllers[0]->transform().position();
     }
 }
 
@@ -363,12 +368,27 @@ void PrGameSetup::reflect(engine::TypeBuilder<PrGameSetup>& t) {
     t.operation("CreateCamera", &PrGameSetup::CreateCamera);
     t.operation("SetPlayersForCamera", &PrGameSetup::SetPlayersForCamera);
     t.operation("initializeEndzones", &PrGameSetup::initializeEndzones);
+    t.operation("PlayerDied", &PrGameSetup::PlayerDied);
+    t.operation("NewFrag", &PrGameSetup::NewFrag);
+    t.operation("PlayerReachedEndZone", &PrGameSetup::PlayerReachedEndZone);
+    t.operation("UpdateLastPlayerPosObjective", &PrGameSetup::UpdateLastPlayerPosObjective);
+    t.operation("GameOver", &PrGameSetup::GameOver);
     t.operation("ResetLives", &PrGameSetup::ResetLives);
+    t.operation("UpdateLastPlayerPos", &PrGameSetup::UpdateLastPlayerPos);
     t.operation("RestartLvlFromLastObjective", &PrGameSetup::RestartLvlFromLastObjective);
+    t.operation("SetPlayerWin", &PrGameSetup::SetPlayerWin);
+    t.operation("SetTeamWin", &PrGameSetup::SetTeamWin);
     t.operation("ResetFragHUD", &PrGameSetup::ResetFragHUD);
     t.operation("UpdateFragHUD", &PrGameSetup::UpdateFragHUD);
     t.operation("OrganizeFragHUD", &PrGameSetup::OrganizeFragHUD);
+    t.operation("SetLevelComplete", &PrGameSetup::SetLevelComplete);
+    t.operation("CallEnemiesToStop", &PrGameSetup::CallEnemiesToStop);
     t.operation("LevelDone", &PrGameSetup::LevelDone);
+    t.operation("LoadNextLevel", &PrGameSetup::LoadNextLevel);
     t.operation("StartSurvivalMode", &PrGameSetup::StartSurvivalMode);
     t.operation("UpdateSurvivalGame", &PrGameSetup::UpdateSurvivalGame);
+    t.operation("SetSurvivalWave", &PrGameSetup::SetSurvivalWave);
+    t.operation("SurvivalSpawnEnemy", &PrGameSetup::SurvivalSpawnEnemy);
+    t.operation("InterWaveSetup", &PrGameSetup::InterWaveSetup);
+    t.operation("EnemyDead", &PrGameSetup::EnemyDead);
 }

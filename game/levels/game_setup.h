@@ -14,6 +14,7 @@
 #include "engine/math/vector3.h"
 #include "game/data/bool_list.h"
 #include "game/data/settings.h"
+#include "game/enemies/enemy_spawner.h"
 #include "game/levels/player_parts.h"
 
 namespace engine {
@@ -108,20 +109,39 @@ struct PrGameSetup : engine::Component {
     void update() override;
 
     // Match rules.
+    void PlayerDied(int playerNumber);
+    void NewFrag(int team);
+    void PlayerReachedEndZone(int playerNumber);
+    void UpdateLastPlayerPosObjective(int thePlayer);
+    void GameOver();
     void ResetLives();
+    void UpdateLastPlayerPos(int thePlayer);
     void RestartLvlFromLastObjective(int playerCount);
+    void SetPlayerWin(int playerToWin);
+    void SetTeamWin(int teamToWin);
     void ResetFragHUD();
     void UpdateFragHUD();
     void OrganizeFragHUD();
+    void SetLevelComplete();
+    void CallEnemiesToStop();
     void LevelDone();
+    void LoadNextLevel();
 
     // Survival.
     void StartSurvivalMode();
     void UpdateSurvivalGame();
+    void SetSurvivalWave();
+    void SurvivalSpawnEnemy();
+    void InterWaveSetup();
+    void SetSurvivalStage(SurvivalStage sStage);
+    void EnemyDead();
 
     static void reflect(engine::TypeBuilder<PrGameSetup>& t);
 
 private:
     bool inGame(int slot) const;
     bool isDead(int slot) const;
+    const PrSurvivalWave& currentWave() const;
+    // Empty when the survival record and spawners can be played; else what is wrong with them.
+    std::string survivalSetupError() const;
 };

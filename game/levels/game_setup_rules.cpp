@@ -1,10 +1,120 @@
-// The match rules and survival steps that the game setup's own flow calls. Lives are kept here in
-// full because every match start depends on them; the frag labels, level changes and survival
-// waves belong to the rules' own code and do nothing in this build.
+// The match rules and survival steps that the game setup's own flow calls: lives and game over,
+// frags and wins, the end zone and level changes, and the survival waves.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/ui/graphics.h"
+#include "game/data/player_info.h"
+#include "game/data/utils.h"
+#include "game/enemies/enemy_ai.h"
 #include "game/levels/game_setup.h"
 
 namespace {
+
 constexpr int kUnlimitedLives = 99999;
+
+engine::Text* labelText(engine::GameObject* label) {
+    return label ? label->getComponentInChildren<engine::Text>(true) : nullptr;
+}
+
+void setLabel(engine::GameObject* label, const std::string& text) {
+    if (engine::Text* t = labelText(label)) t->text = text;
+}
+
+std::string twoDigits(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", value);
+    return text;
+}
+
+std::string playerLabel(int playerNumber, const std::string& frags) {
+    return "P" + std::to_string(playerNumber) + " " + frags;
+}
+
+engine::GameObject* parentObject(engine::GameObject* label) {
+    engine::Transform* parent = label ? label->transform().parent() : nullptr;
+    return parent ? &parent->gameObject() : nullptr;
+}
+
+bool validSlot(int slot) { return slot >= 0 && slot < PrGameSetup::kSlots; }
+
+}  // namespace
+
+void PrGameSetup::PlayerDied(int playerNumber) {
+    if (mode == GameMode::Coop || mode == GameMode::DeathMatch || mode == GameMode::TeamDeathMatch ||
+        mode == GameMode::Survival) {
+        SetPlayersForCamera();
+        if (!useSplitScreen && actualCameraScript) actualCameraScript->MultiplayerCam(playersForCamera, actualPlayerCount);
+    }
+    UpdateLastPlayerPos(playerNumber - 1);
+    if ((mode == GameMode::SinglePlayer || mode == GameMode::Coop) && useLives && playerSettings->livesPerPlayer > 0) {
+        GameOver();
+    }
+}
+
+void PrGameSetup::NewFrag(int team) {
+    if (stage != GameStage::inGame) return;
+    if (mode == GameMode::TeamDeathMatch) {
+        // Only the two teams score; a team-mate kill (a complement) or a neutral killer credits nobody.
+        if (team < 1 || team > 2) return;
+        const int t = team - 1;
+        ++teamFrags.at(t);
+        log().info("Frag By " + std::to_string(t));
+        UpdateFragHUD();
+        if (teamFrags[t] >= fragsToWin) SetTeamWin(t);
+    } else if (mode == GameMode::DeathMatch) {
+        const int k = team >= 0 ? team : ~team;
+        if (!validSlot(k)) return;
+        if (team >= 0) {
+            ++playersFrags.at(k);
+        } else {
+            --playersFrags.at(k);
+            log().info("EnemyTeam Game" + std::to_string(k));
+        }
+        UpdateFragHUD();
+        if (playersFrags[k] >= fragsToWin) SetPlayerWin(k);
+    }
+}
+
+void PrGameSetup::PlayerReachedEndZone(int playerNumber) {
+    if (stage == GameStage::levelComplete) return;
+    const int slot = playerNumber - 1;
+    if (!validSlot(slot)) return;
+    if (objectivesManager && objectivesManager->isActiveAndEnabled() && !objectivesManager->allObjectivesClear) return;
+    if (actualPlayerPrefabs.at(slot)) {
+        log().info("player is here " + std::to_string(playerNumber));
+        playerReachedEndZone.at(slot) = true;
+    }
+    int reached = 0;
+    for (int s = 0; s < kSlots; ++s) reached += playerReachedEndZone.at(s) ? 1 : 0;
+    if (reached >= actualPlayerCount) SetLevelComplete();
+}
+
+void PrGameSetup::UpdateLastPlayerPosObjective(int thePlayer) {
+    if (!PrPlayerInfo::player1 || !validSlot(thePlayer) || !playersControllers.at(thePlayer)) return;
+    PrPlayerInfo::player1->lastPlayerPosition = playersControllers[thePlayer]->transform().position();
+}
+
+void PrGameSetup::GameOver() {
+    if (actualGameOverUI) {
+        actualGameOverUI->setActive(true);
+    } else if (GameOverUI) {
+        actualGameOverUI = &world().instantiate(*GameOverUI, engine::Vector3::zero(), engine::Quaternion::identity());
+    }
+    log().info("You Lose");
+    CallEnemiesToStop();
+    for (int slot = 0; slot < kSlots; ++slot) {
+        PrTopDownCharController* controller = playersControllers.at(slot).get();
+        if (!controller) continue;
+        if (PrPlayerInfo* info = PrPlayerInfo::player1.get()) {
+            info->loadPrevSettings = true;
+            if (objectivesManager) info->lastObjectiveActive = objectivesManager->actualObjective;
+            if (useLives) info->lives = livesPerPlayer.at(0) - 1;
+        }
+        controller->StopMoving("GameOver");
+    }
 }
 
 void PrGameSetup::ResetLives() {
@@ -14,16 +124,224 @@ void PrGameSetup::ResetLives() {
     livesPerPlayer.assign(kSlots, lives);
 }
 
-void PrGameSetup::RestartLvlFromLastObjective(int) {}
+// A character blown apart has no controller left; its last recorded place stands.
+void PrGameSetup::UpdateLastPlayerPos(int thePlayer) {
+    if (!validSlot(thePlayer) || !playersControllers.at(thePlayer)) return;
+    playersDeathPos.at(thePlayer) = playersControllers[thePlayer]->transform().position();
+}
 
-void PrGameSetup::ResetFragHUD() {}
+void PrGameSetup::RestartLvlFromLastObjective(int) { world().loadScene(world().activeScene().buildIndex()); }
 
-void PrGameSetup::UpdateFragHUD() {}
+void PrGameSetup::SetPlayerWin(int playerToWin) {
+    stage = GameStage::EndedMatch;
+    engine::GameObject& text = *playerWinsText;
+    text.setActive(true);
+    if (engine::Text* label = labelText(&text)) {
+        if (static_cast<std::size_t>(playerToWin) < playerSettings->playerColor.size()) {
+            label->color = playerSettings->playerColor[playerToWin];
+        }
+        label->text = "Player " + std::to_string(playerToWin + 1) + " Wins";
+    }
+}
 
-void PrGameSetup::OrganizeFragHUD() {}
+void PrGameSetup::SetTeamWin(int teamToWin) {
+    log().info("Wining Team " + std::to_string(teamToWin));
+    stage = GameStage::EndedMatch;
+    engine::GameObject& text = *playerWinsText;
+    text.setActive(true);
+    if (engine::Text* label = labelText(&text)) {
+        if (static_cast<std::size_t>(teamToWin) < playerSettings->teamColor.size()) {
+            label->color = playerSettings->teamColor[teamToWin];
+        }
+        label->text = teamToWin == 0 ? "RED TEAM WINS" : "BLUE TEAM WINS";
+    }
+}
 
-void PrGameSetup::LevelDone() {}
+void PrGameSetup::ResetFragHUD() {
+    for (std::size_t i = 0; i < fragCounter.size() && i < static_cast<std::size_t>(kSlots); ++i) {
+        if (!playersSettings->playersInGame.at(i)) continue;
+        playersFrags.at(i) = 0;
+        setLabel(fragCounter[i].get(), playerLabel(static_cast<int>(i) + 1, std::to_string(playersFrags[i])));
+    }
+    if (mode == GameMode::TeamDeathMatch) {
+        for (std::size_t i = 0; i < teamfragCounter.size() && i < teamFrags.size(); ++i) {
+            teamFrags[i] = 0;
+            setLabel(teamfragCounter[i].get(), std::to_string(teamFrags[i]));
+        }
+    }
+}
 
-void PrGameSetup::StartSurvivalMode() {}
+void PrGameSetup::UpdateFragHUD() {
+    if (mode == GameMode::TeamDeathMatch) {
+        for (std::size_t i = 0; i < teamfragCounter.size() && i < teamFrags.size(); ++i) {
+            setLabel(teamfragCounter[i].get(), twoDigits(teamFrags[i]));
+        }
+    } else if (mode == GameMode::DeathMatch) {
+        int n = 1;
+        for (const auto& label : fragCounter) {
+            if (actualPlayerCount >= n && n <= kSlots) {
+                setLabel(label.get(), playerLabel(n, twoDigits(playersFrags.at(n - 1))));
+                ++n;
+            }
+        }
+    }
+}
 
-void PrGameSetup::UpdateSurvivalGame() {}
+void PrGameSetup::OrganizeFragHUD() {
+    engine::GameObject* playersPanel = fragCounter.empty() ? nullptr : parentObject(fragCounter[0].get());
+    engine::GameObject* teamsPanel = teamfragCounter.empty() ? nullptr : parentObject(teamfragCounter[0].get());
+    if (mode == GameMode::TeamDeathMatch) {
+        if (playersPanel) playersPanel->setActive(false);
+        if (teamsPanel) teamsPanel->setActive(true);
+    } else if (mode == GameMode::DeathMatch) {
+        if (playersPanel) playersPanel->setActive(true);
+        if (teamsPanel) teamsPanel->setActive(false);
+        for (std::size_t i = 0; i < fragCounter.size() && i < static_cast<std::size_t>(kSlots); ++i) {
+            engine::Text* label = labelText(fragCounter[i].get());
+            if (!label) continue;
+            if (actualPlayerCount == 1) {
+                log().info("Un Solo player");
+                label->text.clear();
+            } else if (playersSettings->playersInGame.at(i)) {
+                if (i < playerSettings->playerColor.size()) label->color = playerSettings->playerColor[i];
+                label->text = playerLabel(static_cast<int>(i) + 1, std::to_string(playersFrags.at(i)) + "0");
+            } else {
+                label->text.clear();
+            }
+        }
+    }
+}
+
+void PrGameSetup::SetLevelComplete() {
+    if (LevelCompleteUI) world().instantiate(*LevelCompleteUI, engine::Vector3::zero(), engine::Quaternion::identity());
+    CallEnemiesToStop();
+    stage = GameStage::levelComplete;
+}
+
+void PrGameSetup::CallEnemiesToStop() {
+    for (PrEnemyAI* enemy : world().findObjectsOfType<PrEnemyAI>()) enemy->StopAllActivities();
+    for (PrEnemySpawner* spawner : world().findObjectsOfType<PrEnemySpawner>()) spawner->SpawnerEnabled = false;
+}
+
+void PrGameSetup::LevelDone() {
+    log().info("Level Complete - Loading Next Level");
+    if (mode == GameMode::SinglePlayer) {
+        for (const auto& controller : playersControllers) {
+            if (controller) controller->SavePlayerInfo();
+        }
+    }
+    LoadNextLevel();
+}
+
+void PrGameSetup::LoadNextLevel() {
+    levelSettings->actualLevel = actualLevel + 1;
+    const std::vector<std::string>* levels = nullptr;
+    switch (mode) {
+        case GameMode::SinglePlayer: levels = &levelSettings->availableSinglePlayerLevels; break;
+        case GameMode::Coop: levels = &levelSettings->availableCoopLevels; break;
+        case GameMode::DeathMatch: levels = &levelSettings->availableMultiplayerLevels; break;
+        case GameMode::TowerDefense: levels = &levelSettings->availableTowerDefenseLevels; break;
+        case GameMode::Survival: levels = &levelSettings->availableSurvivalLevels; break;
+        case GameMode::TeamDeathMatch: break;
+    }
+    const int next = levelSettings->actualLevel;
+    if (levels && next >= 0 && next < static_cast<int>(levels->size())) world().loadScene((*levels)[next]);
+}
+
+// A wave record that would read outside its lists is a content error, reported once at the start.
+void PrGameSetup::StartSurvivalMode() {
+    if (!survivalSetup || enemySpawners.empty()) return;
+    survivalStage = SurvivalStage::Start;
+    const std::string error = survivalSetupError();
+    if (!error.empty()) {
+        log().error("Survival waves: " + error);
+        survivalStage = SurvivalStage::EndedMatch;
+        return;
+    }
+    for (const auto& spawner : enemySpawners) {
+        spawner->transform().setParent(&transform(), true);
+        spawner->SearchPlayerAfterSpawn = true;
+        spawner->SpawnerEnabled = false;
+        spawner->SpawnStartDelay = 0;
+    }
+}
+
+void PrGameSetup::UpdateSurvivalGame() {
+    if (stage != GameStage::inGame) return;
+    const PrSurvivalWavesSetup& setup = *survivalSetup;
+    survivalTimer += deltaTime();
+    if (survivalStage == SurvivalStage::Start) {
+        setLabel(HUDSurvivalActualWave.get(), "");
+        if (survivalTimer >= setup.initialTimer) SetSurvivalWave();
+    }
+    // Nothing shows during the quiet start; from the first wave on, the whole elapsed time.
+    setLabel(HUDSurvivalTimer.get(),
+             survivalStage == SurvivalStage::Start ? std::string() : PrUtils::floatToTimerString(survivalTimer));
+    if (survivalStage == SurvivalStage::InWave) {
+        setLabel(HUDSurvivalActualWave.get(), "Wave " + std::to_string(actualWaveHUD));
+        actualWaveTimer += deltaTime();
+        waveSpawnTimer += deltaTime();
+        if (waveEnemiesSpawned < currentWave().enemiesCount && waveSpawnTimer >= timeBetweenSpawn) SurvivalSpawnEnemy();
+    } else if (survivalStage == SurvivalStage::WaitingWave) {
+        setLabel(HUDSurvivalActualWave.get(), "");
+        interWavesTimer += deltaTime();
+        if (interWavesTimer >= setup.timeBetweenWaves) SetSurvivalWave();
+    }
+}
+
+void PrGameSetup::SetSurvivalWave() {
+    survivalStage = SurvivalStage::InWave;
+    actualWave = survivalSetup->nextWaveIndex(actualWave);
+    ++actualWaveHUD;
+    actualWaveTimer = 0;
+    waveEnemiesSpawned = 0;
+    waveEnemiesDeath = 0;
+    const engine::Vector2 interval = currentWave().timeBetweenSpawn;
+    timeBetweenSpawn = world().random().range(interval.x, interval.y);
+}
+
+void PrGameSetup::SurvivalSpawnEnemy() {
+    waveSpawnTimer = 0;
+    const PrSurvivalWave& wave = currentWave();
+    if (enemySpawners.empty() || wave.Enemies.empty()) return;
+    PrEnemySpawner& spawner = *enemySpawners.at(world().random().index(static_cast<int>(enemySpawners.size())));
+    engine::GameObject* enemy = wave.Enemies.at(world().random().index(static_cast<int>(wave.Enemies.size()))).get();
+    spawner.SurvivalSpawnEnemy(enemy);
+    ++waveEnemiesSpawned;
+    ++totalEnemiesSpawned;
+}
+
+void PrGameSetup::InterWaveSetup() {
+    survivalStage = SurvivalStage::WaitingWave;
+    interWavesTimer = 0;
+}
+
+void PrGameSetup::SetSurvivalStage(SurvivalStage sStage) { survivalStage = sStage; }
+
+void PrGameSetup::EnemyDead() {
+    if (mode != GameMode::Survival || actualWave < 0) return;
+    ++waveEnemiesDeath;
+    if (waveEnemiesDeath == currentWave().enemiesCount) InterWaveSetup();
+}
+
+const PrSurvivalWave& PrGameSetup::currentWave() const {
+    return *survivalSetup->waves.at(static_cast<std::size_t>(actualWave));
+}
+
+std::string PrGameSetup::survivalSetupError() const {
+    const PrSurvivalWavesSetup& setup = *survivalSetup;
+    const int waves = static_cast<int>(setup.waves.size());
+    if (waves == 0) return "no waves";
+    if (setup.repeatLastWaves < 1 || setup.repeatLastWaves > waves) {
+        return "repeatLastWaves " + std::to_string(setup.repeatLastWaves) + " is not between 1 and " +
+               std::to_string(waves);
+    }
+    for (int i = 0; i < waves; ++i) {
+        if (!setup.waves[i]) return "wave " + std::to_string(i) + " is missing";
+        if (setup.waves[i]->Enemies.empty()) return "wave " + std::to_string(i) + " has no enemy templates";
+    }
+    for (const auto& spawner : enemySpawners) {
+        if (!spawner) return "a spawner is missing";
+    }
+    return {};
+}

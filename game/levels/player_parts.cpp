@@ -9,4 +9,3 @@ void PrObjectivesManager::reflect(engine::TypeBuilder<PrObjectivesManager>& t) {
     t.operation("InitializeManager", &PrObjectivesManager::InitializeManager);
 }
 
-void PrEnemySpawner::reflect(engine::TypeBuilder<PrEnemySpawner>&) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the game setup uses of the objectives and enemy spawners:
+// What the game setup uses of the objectives:
 // the fields it sets or reads and the operations it calls, under their own names. Each class holds
 // only that much here; its full behaviour lives with its own subsystem. Characters, cameras and
 // weapons are their subsystems' own classes.
@@ -32,7 +32,3 @@ struct PrObjectivesManager : engine::Component {
     static void reflect(engine::TypeBuilder<PrObjectivesManager>& t);
 };
 
-// Creates enemies; survival play spawns its waves through these.
-struct PrEnemySpawner : engine::Component {
-    static void reflect(engine::TypeBuilder<PrEnemySpawner>& t);
-};

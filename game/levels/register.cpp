@@ -6,12 +6,14 @@
 #include "engine/render/register.h"
 #include "game/data/register.h"
 #include "game/levels/demo_load.h"
+#include "game/levels/end_level_zone.h"
 #include "game/levels/game_setup.h"
 #include "game/levels/my_game_setup.h"
 #include "game/levels/player_parts.h"
 #include "game/levels/spawn_point.h"
 #include "game/combat/register.h"
 #include "game/devices/register.h"
+#include "game/enemies/register.h"
 #include "game/player/register.h"
 
 namespace {
@@ -54,11 +56,12 @@ void registerLevelsTypes() {
         registerPlayerTypes();
         engine::registerType<PrObjectivesManager>("PrObjectivesManager");
         registerCombatTypes();
+        registerEnemiesTypes();
         registerDevicesTypes();
-        engine::registerType<PrEnemySpawner>("PrEnemySpawner");
 
         engine::registerType<PrGameSetup>("PrGameSetup");
         engine::registerType<PrSpawnPoint>("PrSpawnPoint");
+        engine::registerType<PrEndLevelZone>("PrEndLevelZone");
         engine::registerType<MyPrGameSetup>("MyPrGameSetup");
         engine::registerType<PRDemoLoad>("PRDemoLoad");
         return true;

@@ -149,6 +149,7 @@ TEST(DesktopRun, BadCommandLinesAndScriptsAreRefused) {
     std::ofstream(dir / "fails.script") << "at 0.5 expect-scene Elsewhere\nat 1 quit\n";
     std::ofstream(dir / "holds.script") << "at 0.5 expect-scene Demo\nat 1 expect-log spawned Crate_2\nat 1 quit\n";
     EXPECT_EQ(run("--frames x"), 2);
+    EXPECT_EQ(run("--headless --scene 99999999999"), 2);
     EXPECT_EQ(run("--headless --scene Demo --script " + (dir / "bad.script").string()), 2);
     EXPECT_EQ(run("--headless --scene Demo --script " + (dir / "fails.script").string()), 1);
     EXPECT_EQ(run("--headless --scene Demo --script " + (dir / "holds.script").string()), 0);

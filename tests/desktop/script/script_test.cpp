@@ -36,6 +36,17 @@ TEST(Script, MalformedLinesNameTheirLine) {
         "at 1 expect-store IsAgree yes",
         "at 1 expect-log-count many x",
         "at 1 quit now",
+        // Numbers are read strictly: in range, finite, and integers where a count is meant.
+        "at 1e400 quit",
+        "at 1 axis Horizontal 1e39",
+        "at 1 axis Horizontal nan",
+        "at 1 pointer down 1e39 0",
+        "at 1 pointer down 0 -inf",
+        "at 1 expect-log-count 99999999999 x",
+        "at 1 expect-log-count 1e3 x",
+        "at 1 expect-store IsAgree 99999999999",
+        "at 1 expect-store IsAgree 1e3",
+        "at 1 expect-store IsAgree 1.0",
     };
     for (const char* line : bad) {
         try {
@@ -108,9 +119,13 @@ TEST(Options, ParsesTheCommandLineAndRejectsNonsense) {
     EXPECT_EQ(o.scene, "my001");
     EXPECT_EQ(*o.frames, 30);
     EXPECT_EQ(o.seed, 9u);
+    EXPECT_FALSE(o.sceneIndex);
+    EXPECT_EQ(parseOptions({"--scene", "2"}).sceneIndex, 2);
     const std::vector<std::vector<std::string>> bad = {
-        {"--frames"}, {"--frames", "1.5"}, {"--frames", "1e20"}, {"--frames", "2147483648"}, {"--seed", "1e30"},
-        {"--fixed-dt", "0"}, {"--frames", "2", "--seconds", "1"}, {"--wat"}};
+        {"--frames"}, {"--frames", "1.5"}, {"--fixed-dt", "0"}, {"--frames", "2", "--seconds", "1"}, {"--wat"},
+        {"--scene", "99999999999"}, {"--frames", "1e3"}, {"--frames", "1e20"}, {"--frames", "99999999999"},
+        {"--frames", "2147483648"}, {"--seed", "1e30"}, {"--seed", "1e3"}, {"--seed", "-1"},
+        {"--seconds", "1e400"}, {"--seconds", "1e300"}, {"--fixed-dt", "nan"}};
     for (const auto& args : bad) EXPECT_THROW(parseOptions(args), std::invalid_argument) << args[0];
 }
 

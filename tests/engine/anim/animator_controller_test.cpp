@@ -105,6 +105,16 @@ TEST_F(AnimatorControllerReaderTest, BadFilesFailWithTheFileAndPlace) {
         {R"({"layers": [{"name": "Base", "states": [{"name": "A", "rootMotion": {"velocity": [0, 1]}}]}]})",
          "/rootMotion/velocity: expected [x, y, z]"},
         {R"({"layers": [{"name": "Base", "weight": 2, "states": [{"name": "A"}]}]})", "/layers/0/weight: must be within 0 and 1"},
+        {R"({"layers": [{"name": "Base", "weight": 1e400, "states": [{"name": "A"}]}]})", "invalid JSON: number overflow"},
+        {R"({"parameters": [{"name": "F", "type": "float", "default": 1e39}], "layers": []})",
+         "/parameters/0/default: number is too large for a float"},
+        {R"({"parameters": [{"name": "I", "type": "int", "default": 99999999999}], "layers": []})",
+         "/parameters/0/default: integer out of range"},
+        {R"({"parameters": [{"name": "I", "type": "int", "default": 1e3}], "layers": []})", "/parameters/0/default: expected an integer"},
+        {withLayer(R"("anyState": [{"to": "A", "conditions": [{"parameter": "I", "mode": "Less", "threshold": -99999999999}]}])"),
+         "/threshold: integer out of range"},
+        {R"({"layers": [{"name": "Base", "states": [{"name": "A", "length": 1e39}]}]})", "/length: number is too large for a float"},
+        {std::string(R"({"layers": )") + std::string(200, '[') + std::string(200, ']') + "}", "nested deeper than 128 levels"},
     };
     for (const Case& c : cases) {
         try {

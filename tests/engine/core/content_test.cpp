@@ -28,7 +28,7 @@ struct Wave {
     float interval = 1;
     static void reflect(TypeBuilder<Wave>& t) {
         t.field("enemies", &Wave::enemies);
-        t.field("interval", &Wave::interval);
+        t.field("interval", &Wave::interval, {0.1, 60});
     }
 };
 
@@ -185,6 +185,58 @@ TEST_F(ContentTest, BadFilesFailWithTheFileAndPlaceAndLeaveNothingBehind) {
     EXPECT_EQ(world.objectCount(), 0u);
 }
 
+// A scene whose objects nest `depth` levels through their children.
+std::string nestedScene(int depth) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < depth; ++i) text += R"({"children": [)";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return text + "]}";
+}
+
+TEST_F(ContentTest, OutsideNumbersNestingAndSizesAreBoundedWithAnErrorNamingThePlace) {
+    auto fields = [](const std::string& f) {
+        return R"({"objects": [ {"components": [ {"type": "TestSetup", "fields": )" + f + "} ]} ]}";
+    };
+    const std::string longName(1 << 20, 'x');
+    struct Case {
+        std::string text;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {fields(R"({"speed": 1e39})"), "/fields/speed: number is too large for a float"},
+        {fields(R"({"speed": 1e400})"), "number overflow"},
+        {fields(R"({"waves": [{"enemies": 1e3}]})"), "/fields/waves/0/enemies: expected an integer"},
+        {fields(R"({"waves": [{"enemies": 99999999999}]})"), "/fields/waves/0/enemies: integer out of range"},
+        {fields(R"({"waves": [{"enemies": 18446744073709551615}]})"), "/fields/waves/0/enemies: integer out of range"},
+        {fields(R"({"waves": [{"interval": 0}]})"), "/fields/waves/0/interval: expected a value from 0.1 to 60"},
+        {fields(R"({"waves": [{"interval": 61}]})"), "/fields/waves/0/interval: expected a value from 0.1 to 60"},
+        {R"({"objects": [ {"hideFlags": 99999999999} ]})", "/objects/0/hideFlags: integer out of range"},
+        {R"({"objects": [ {"layer": 1e1} ]})", "/objects/0/layer: expected an integer"},
+        {R"({"objects": [ {"layer": 32} ]})", "/objects/0/layer: expected a layer index 0-31"},
+        {nestedScene(30000), "nested deeper than"},
+        {R"({"objects": [ {"name": "a"} ]})" + std::string(1, '\0') + "garbage", "NUL byte"},
+        {R"({"objects": [ {"name": 1)" + std::string(1 << 20, '1') + "} ]}", "number overflow"},
+        {R"({"objects": [ {"components": [ {"type": ")" + longName + R"("} ]} ]})", "unknown component type"},
+        {R"({"objects": [ {")" + longName + R"(": 1} ]})", "unknown object member"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 100));
+        try {
+            world.addScene(content.buildSceneFromText("bad.json", c.text));
+            ADD_FAILURE() << "loaded";
+        } catch (const ContentError& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind("bad.json: ", 0), 0u) << what;
+            EXPECT_NE(what.find(c.mentions), std::string::npos) << what;
+            EXPECT_LT(what.size(), 1200u) << what.substr(0, 200);
+        }
+    }
+    EXPECT_EQ(world.objectCount(), 0u);
+    // Within the bound the same shape loads.
+    world.addScene(content.buildSceneFromText("deep.json", nestedScene(60)));
+    EXPECT_EQ(world.objectCount(), 60u);
+}
+
 TEST_F(ContentTest, AssetsAndTemplatesLoadOnceFromTheContentFolder) {
     const auto dir = std::filesystem::temp_directory_path() / ("outpost-content-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "templates" / "props");
@@ -226,6 +278,41 @@ TEST_F(ContentTest, AssetsAndTemplatesLoadOnceFromTheContentFolder) {
     }
     EXPECT_FALSE(world.loadSceneNow("Start"));  // its file is missing: logged, not thrown
     EXPECT_TRUE(world.log().contains("scenes/start.json"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(ContentTest, BadBuildListsSettingsAndOversizedFilesNameTheFileAndPlace) {
+    const auto dir = std::filesystem::temp_directory_path() / ("outpost-bounds-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "settings");
+    auto write = [&](const std::filesystem::path& p, const std::string& text) { std::ofstream(dir / p) << text; };
+    write("settings/big.json", R"({"type": "TestSettings", "fields": {"levels": [")" + std::string(9 << 20, 'a') + "\"]}}");
+    write("settings/lives.json", R"({"type": "TestSettings", "fields": {"lives": 1e3}})");
+    write("settings/deep.json", R"({"type": "TestSettings", "fields": )" + std::string(200, '[') + std::string(200, ']') + "}");
+    struct Case {
+        const char* build;
+        const char* asset;  // loaded after build.json when it installs
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {R"({"layers": {"Floor": 1e3}})", nullptr, "build.json: /layers/Floor: expected an integer"},
+        {R"({"layers": {"Floor": 4294967305}})", nullptr, "build.json: /layers/Floor: integer out of range"},
+        {R"({"layers": {"Floor": 1e400}})", nullptr, "build.json: invalid JSON"},
+        {R"({"scenes": [)", nullptr, "build.json: invalid JSON"},
+        {"{}", "settings/big", "big.json: is larger than 8388608 bytes"},
+        {"{}", "settings/lives", "lives.json: /fields/lives: expected an integer"},
+        {"{}", "settings/deep", "deep.json: invalid JSON: nested deeper than 128 levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.build);
+        write("build.json", c.build);
+        try {
+            content.install(dir);
+            if (c.asset) content.asset<Settings>(c.asset);
+            ADD_FAILURE() << "loaded";
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+        }
+    }
     std::filesystem::remove_all(dir);
 }
 

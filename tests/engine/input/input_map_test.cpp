@@ -20,7 +20,7 @@ TEST(InputMapFile, BadMapsFailNamingTheFileAndThePlace) {
         const char* mentions;
     };
     const Case cases[] = {
-        {R"({"axes": [)", "map.json: syntax error"},
+        {R"({"axes": [)", "map.json: invalid JSON: "},
         {R"([])", "map.json: /: expected an object"},
         {R"({"keys": []})", "map.json: /keys: unknown member"},
         {R"({"axes": [ {"positive": ["A"]} ]})", "map.json: /axes/0/name: an input needs a non-empty \"name\""},
@@ -31,6 +31,11 @@ TEST(InputMapFile, BadMapsFailNamingTheFileAndThePlace) {
         {R"({"buttons": [ {"name": "F", "padButtons": ["Z"]} ]})", "map.json: /buttons/0/padButtons/0: unknown pad button \"Z\""},
         {R"({"buttons": [ {"name": "F", "pad": 5} ]})", "map.json: /buttons/0/pad: expected a pad number 0 to 4"},
         {R"({"buttons": [ {"name": "F"} ], "axes": [ {"name": "F"} ]})", "map.json: /buttons/0/name: duplicate input \"F\""},
+        {R"({"axes": [ {"name": "H", "scale": 1e400} ]})", "map.json: invalid JSON: number overflow"},
+        {R"({"axes": [ {"name": "H", "gravity": 1e39} ]})", "map.json: /axes/0/gravity: expected a number from"},
+        {R"({"buttons": [ {"name": "F", "pad": 1e0} ]})", "map.json: /buttons/0/pad: expected a pad number 0 to 4"},
+        {R"({"buttons": [ {"name": "F", "pad": 99999999999} ]})", "map.json: /buttons/0/pad: expected a pad number 0 to 4"},
+        {R"({"buttons": )" "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[", "map.json: invalid JSON: nested deeper than"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,4 +1,5 @@
 #include "engine/platform/json.h"
+#include "engine/platform/json_document.h"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +242,31 @@ TEST(JsonParseTest, NestingIsBounded) {
         ADD_FAILURE() << "parsed";
     } catch (const JsonError& e) {
         EXPECT_NE(std::string(e.what()).find("nested deeper than"), std::string::npos) << e.what();
+    }
+}
+
+TEST(JsonParseTest, NulBytesHugeLiteralsAndOversizedTextAreRefusedWithABoundedMessage) {
+    struct Case {
+        std::string text;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {std::string(R"({"vivo": true})") + '\0' + "garbage", "a NUL byte at byte 14"},
+        {std::string(R"({"vivo": "a)") + '\0' + R"("})", "a NUL byte at byte 11"},
+        {"[1" + std::string(1 << 20, '0') + "]", "number overflow"},
+        {"[\"" + std::string(1 << 20, 'x'), "missing closing quote"},
+        {"[" + std::string(engine::kMaxJsonBytes, ' ') + "]", "bytes is more than 8388608"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mentions);
+        try {
+            JsonValue::parse(c.text);
+            ADD_FAILURE() << "parsed";
+        } catch (const JsonError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(c.mentions), std::string::npos) << message.substr(0, 300);
+            EXPECT_LT(message.size(), 500u);
+        }
     }
 }
 

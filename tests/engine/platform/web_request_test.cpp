@@ -79,14 +79,18 @@ TEST_F(WebRequestTest, BodyOfExactlyTheLimitIsAccepted) {
     EXPECT_EQ(request->text().size(), 1000u);
 }
 
-TEST_F(WebRequestTest, RedirectIsNotFollowed) {
-    server_->route("/moved", {.status = 302, .body = "see elsewhere",
-                              .headers = {{"Location", "/target"}}});
+TEST_F(WebRequestTest, RedirectIsNotFollowedAndIsAFailure) {
     server_->route("/target", {.body = "target"});
-    auto request = WebRequest::get(server_->url("/moved"), trusting());
-    ASSERT_NO_FATAL_FAILURE(waitUntilDone(*request));
-    EXPECT_EQ(request->responseCode(), 302);
-    EXPECT_EQ(request->text(), "see elsewhere");
+    for (int status : {301, 302, 307}) {
+        SCOPED_TRACE(status);
+        server_->route("/moved", {.status = status, .body = "see elsewhere", .headers = {{"Location", "/target"}}});
+        auto request = WebRequest::get(server_->url("/moved"), trusting());
+        ASSERT_NO_FATAL_FAILURE(waitUntilDone(*request));
+        EXPECT_EQ(request->result(), WebResult::NetworkError);
+        EXPECT_EQ(request->responseCode(), status);
+        EXPECT_EQ(request->error(), "HTTP redirect " + std::to_string(status) + " (redirects are not followed)");
+        EXPECT_EQ(request->text(), "");
+    }
     EXPECT_EQ(server_->requestCount("/target"), 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/content/content.h"
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
 #include "engine/render/camera.h"
@@ -175,6 +176,42 @@ TEST_F(CameraTest, RectOutsideTheScreenIsClipped) {
     EXPECT_NEAR(cam.aspect(), 320.0f / 360.0f, 1e-6f);
     world.setScreenSize(800, 600);
     EXPECT_EQ(cam.pixelRect(), (Rect{0, 300, 200, 300}));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(CameraTest, ContentGivesOnlyFiniteInRangeLensValues) {
+    Content& content = world.service<Content>();
+    auto scene = [](const std::string& fields) {
+        return R"({"objects": [{"name": "Eye", "components": [{"type": "Camera", "fields": )" + fields + "}]}]}";
+    };
+    struct Case {
+        const char* fields;
+        const char* mentions;  // empty: loads
+    };
+    const Case cases[] = {
+        {R"({"fieldOfView": 1e39})", "/fieldOfView: number is too large for a float"},
+        {R"({"fieldOfView": 0})", "/fieldOfView: expected a value from 1 to 179"},
+        {R"({"fieldOfView": 180})", "/fieldOfView: expected a value from 1 to 179"},
+        {R"({"nearClipPlane": 0})", "/nearClipPlane: expected a value from"},
+        {R"({"orthographicSize": -1})", "/orthographicSize: expected a value from"},
+        {R"({"depth": 1e39})", "/depth: number is too large for a float"},
+        {R"({"fieldOfView": 179, "nearClipPlane": 0.001, "farClipPlane": 1e7})", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        try {
+            world.addScene(content.buildSceneFromText("eye.json", scene(c.fields)));
+            EXPECT_STREQ(c.mentions, "") << "loaded";
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+            EXPECT_STRNE(c.mentions, "");
+        }
+    }
 }
 
 }  // namespace

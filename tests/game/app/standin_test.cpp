@@ -65,7 +65,7 @@ TEST(StandInConfig, AStringInfoIsReturnedVerbatimAndDefaultsApply) {
 
 TEST(StandInConfig, UnusableConfigsAreRefusedWithTheirPlace) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* where;
     };
     const Case cases[] = {
@@ -83,6 +83,11 @@ TEST(StandInConfig, UnusableConfigsAreRefusedWithTheirPlace) {
         {R"({"info": {}, "answers": {"101": {"wait": 1}}})", "$.answers.101.wait"},
         {R"({"info": {}, "answers": {"default": 1}})", "$.answers.default"},
         {R"({"info": {}, "colour": 1})", "$.colour"},
+        {R"({"info": {}, "adSeconds": 1e400})", "number overflow"},
+        {R"({"info": {}, "answers": {"101": {"code": 99999999999}}})", "$.answers.101.code"},
+        {R"({"info": {}, "answers": {"101": {"code": 1e3}}})", "$.answers.101.code"},
+        {R"({"info": {}, "answers": {"+10": {"code": 1}}})", "$.answers.+10"},
+        {std::string(R"({"info": {"a": 1})") + '\0' + R"(, "colour": 1})", "NUL byte"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -93,6 +98,18 @@ TEST(StandInConfig, UnusableConfigsAreRefusedWithTheirPlace) {
             EXPECT_NE(std::string(e.what()).find(c.where), std::string::npos) << e.what();
         }
     }
+}
+
+TEST(StandInConfig, DeeplyNestedInfoIsRefusedInsteadOfCrashingWhenDumped) {
+    const std::string deep = R"({"info": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    try {
+        StandInConfig::parse(deep);
+        ADD_FAILURE() << "accepted";
+    } catch (const StandInConfigError& e) {
+        EXPECT_NE(std::string(e.what()).find("nested deeper than"), std::string::npos) << e.what();
+    }
+    const std::string nested = R"({"info": )" + std::string(100, '[') + std::string(100, ']') + "}";
+    EXPECT_EQ(StandInConfig::parse(nested).info, std::string(100, '[') + std::string(100, ']'));
 }
 
 TEST(StandInConfig, EveryShippedExampleLoads) {

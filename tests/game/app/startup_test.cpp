@@ -146,6 +146,38 @@ TEST_F(RemoteSwitch, BodiesWithoutABooleanForTheChannelLeaveItOff) {
     }
 }
 
+TEST_F(RemoteSwitch, BodiesAreLoggedEscapedAndABodyWithANulIsMalformed) {
+    struct Case {
+        std::string body;
+        bool expected;
+        const char* logged;
+        const char* error;  // empty: none
+    };
+    const Case cases[] = {
+        {"{\"vivo\": true,\n\"note\": \"Error While Sending: forged\"}", true,
+         "Received: {\"vivo\": true,\\n\"note\": \"Error While Sending: forged\"}", ""},
+        {std::string("{\"vivo\": true}\0garbage", 23), false, "Received: {\"vivo\": true}\\x00garbage",
+         "Remote switch file unusable: invalid JSON: a NUL byte at byte 14"},
+        {std::string("{\"vivo\": true}\0", 15), false, "Received: {\"vivo\": true}\\x00",
+         "Remote switch file unusable: invalid JSON: a NUL byte at byte 14"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        server_->route("/odd/YundoAD/mgss.txt", {.body = c.body});
+        auto app = start(2, "/odd/YundoAD/mgss.txt");
+        ASSERT_NO_FATAL_FAILURE(runUntilFetched(*app));
+        EXPECT_EQ(PlatformMessage::mNetSwitch, c.expected);
+        EXPECT_TRUE(app->world.log().contains(c.logged));
+        EXPECT_EQ(app->world.log().count(engine::LogLevel::Error), *c.error ? 1 : 0);
+        if (*c.error) {
+            EXPECT_TRUE(app->world.log().contains(c.error));
+        }
+        for (const auto& entry : app->world.log().entries()) {
+            EXPECT_EQ(entry.text.find_first_of(std::string("\n\r\0", 3)), std::string::npos) << entry.text;
+        }
+    }
+}
+
 TEST_F(RemoteSwitch, NetworkFailuresAreLoggedAndTheDialogStillWorks) {
     server_->route("/big/YundoAD/mgss.txt", {.body = R"({"vivo": true, "pad": ")" + std::string(100 * 1024, 'x') + "\"}"});
     server_->route("/gone/YundoAD/mgss.txt", {.status = 404, .body = R"({"vivo": true})"});
@@ -160,7 +192,10 @@ TEST_F(RemoteSwitch, NetworkFailuresAreLoggedAndTheDialogStillWorks) {
         {"untrusted certificate", server_->url("/oppo/YundoAD/mgss.txt"), false},
         {"oversized body", server_->url("/big/YundoAD/mgss.txt"), true},
         {"not found", server_->url("/gone/YundoAD/mgss.txt"), true},
+        {"redirect", server_->url("/moved/YundoAD/mgss.txt"), true},
     };
+    server_->route("/moved/YundoAD/mgss.txt", {.status = 302, .body = R"({"vivo": true})",
+                                              .headers = {{"Location", "/oppo/YundoAD/mgss.txt"}}});
     server_->route("/oppo/YundoAD/mgss.txt", {.body = R"({"oppo": true, "vivo": true, "hw": true})"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -412,10 +412,12 @@ TEST_F(GameSetup, RestartAfterGameOverRestoresTheCarriedState) {
     EXPECT_EQ(controller(0).transform().position(), (engine::Vector3{4, 0, -2}));
     EXPECT_EQ(setup->livesPerPlayer[0], 1);
     EXPECT_EQ(setup->livesPerPlayer[1], 3);
+    EXPECT_FALSE(info.loadPrevSettings) << "the carried state is applied once";
 
     auto* manager = setup->gameObject().addComponent<PrObjectivesManager>();
     engine::GameObject& gameOver = world.createObject("GameOverScreen");
     setup->actualGameOverUI = &gameOver;
+    info.loadPrevSettings = true;
     setup->StartGame();
     EXPECT_EQ(setup->objectivesManager.get(), manager);
     EXPECT_EQ(manager->startingObjective, 2);
