@@ -321,3 +321,29 @@ TEST_F(EnemyStates, StopAllActivitiesFreezesTheEnemy) {
 
 }  // namespace
 }  // namespace enemy_test
+
+namespace enemy_test {
+namespace {
+
+TEST_F(EnemyStates, ReleasingF1TogglesEveryEnemysDebugLabel) {
+    std::vector<engine::TextMesh*> labels;
+    std::vector<PrEnemyAI*> enemies;
+    for (float x : {0.0f, 4.0f}) {
+        engine::GameObject& label = world.createObject("DebugLabel");
+        labels.push_back(label.addComponent<engine::TextMesh>());
+        enemies.push_back(&enemy({x, 0, 0}, [&](PrEnemyAI& e) { e.DebugText = labels.back(); }));
+    }
+    world.tick(kDt);
+    for (engine::TextMesh* label : labels) EXPECT_FALSE(label->enabled());
+    input.tapKey(engine::Key::F1);
+    world.tick(kDt);
+    world.tick(kDt);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        EXPECT_TRUE(enemies[i]->DebugOn);
+        EXPECT_TRUE(labels[i]->enabled());
+        EXPECT_EQ(labels[i]->text, "Patrol\nAlarmed= 0\nForgetPlayer= 5");
+    }
+}
+
+}  // namespace
+}  // namespace enemy_test
