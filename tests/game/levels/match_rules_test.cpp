@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "engine/anim/animator.h"
+#include "engine/physics/collider.h"
 #include "engine/ui/graphics.h"
+#include "game/levels/end_level_zone.h"
 #include "game/data/utils.h"
 #include "tests/game/levels/level_fixture.h"
 
@@ -265,6 +267,22 @@ TEST_F(MatchRules, TheEndZoneWaitsForTheObjectivesAndForEveryPlayer) {
     setup->PlayerReachedEndZone(2);
     EXPECT_EQ(setup->stage, Stage::levelComplete);
     EXPECT_NE(world.find("LevelCompleteScreen(Clone)"), nullptr);
+}
+
+TEST_F(MatchRules, AnEndZoneUnderTheSetupReportsThePlayerStandingInIt) {
+    inGame({true, false, false, false});
+    start({.mode = "SinglePlayer", .playerCount = 1});
+    engine::GameObject& zone = world.createObject("EndZone");
+    zone.transform().setParent(&setup->transform(), false);
+    zone.transform().setPosition(controller(0).transform().position());
+    auto* box = zone.addComponent<engine::BoxCollider>();
+    box->setIsTrigger(true);
+    box->setSize({3, 3, 3});
+    zone.addComponent<PrEndLevelZone>();
+    for (int frame = 0; frame < 5; ++frame) world.tick(kDt);
+    EXPECT_TRUE(world.log().contains("entering End Zone"));
+    EXPECT_TRUE(world.log().contains("player is here 1"));
+    EXPECT_EQ(setup->stage, Stage::levelComplete);
 }
 
 TEST_F(MatchRules, TheNextLevelComesFromTheModesListAndNothingLoadsPastItsEnd) {

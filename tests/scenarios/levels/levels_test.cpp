@@ -1,0 +1,170 @@
+// The survival, versus and tower-defence levels played headless for a minute of game time with
+// scripted input; the outcome is read from the log and the game setup.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "desktop/src/register_all.h"
+#include "desktop/standin/standin.h"
+#include "engine/content/content.h"
+#include "engine/input/input_system.h"
+#include "engine/platform/platform_services.h"
+#include "engine/ui/graphics.h"
+#include "game/combat/char_inventory.h"
+#include "game/data/player_info.h"
+#include "game/enemies/enemy_ai.h"
+#include "game/enemies/enemy_spawner.h"
+#include "game/levels/game_setup.h"
+
+namespace {
+
+using Stage = PrGameSetup::GameStage;
+constexpr float kDt = 1.0f / 50;
+
+class Levels : public ::testing::Test {
+protected:
+    void SetUp() override { desktop::registerAllTypes(); }
+    void TearDown() override {
+        players().playersInGame = {true, false, false, false};
+        PrPlayerInfo::resetStatics();
+    }
+    PrPlayerSettings& players() { return content->asset<PrPlayerSettings>("settings/players"); }
+
+    void load(const std::string& scene, BoolList inGame) {
+        engine::platformServices(world).setBridge(desktop::makeStandIn(world, std::filesystem::path("none")));
+        input.loadMap(content->root() / "input.json");
+        players().playersInGame = std::move(inGame);
+        ASSERT_TRUE(world.loadSceneNow(scene));
+        world.tick(kDt);
+        setup = world.findObjectOfType<PrGameSetup>();
+        ASSERT_NE(setup, nullptr);
+    }
+    // Steps `seconds` of game time; `each` runs before every frame with the time so far.
+    template <class F>
+    void play(float seconds, F each) {
+        const int frames = static_cast<int>(seconds / kDt + 0.5f);
+        for (int i = 0; i < frames; ++i) {
+            each(static_cast<float>(i) * kDt);
+            world.tick(kDt);
+        }
+    }
+    int logCount(const std::string& text) {
+        int n = 0;
+        for (const engine::LogEntry& e : world.log().entries()) n += e.text.find(text) != std::string::npos;
+        return n;
+    }
+    int errors() {
+        int n = 0;
+        for (const engine::LogEntry& e : world.log().entries()) n += e.level == engine::LogLevel::Error;
+        return n;
+    }
+    static std::string text(const engine::Ref<engine::GameObject>& g) {
+        return g->getComponentInChildren<engine::Text>(true)->text;
+    }
+    bool alive(int slot) const {
+        const auto& inventory = setup->playersInventorys.at(slot);
+        return inventory && !inventory->isDead;
+    }
+    // What a bullet of `killerTeam` does to the character of `slot`: the real death path.
+    void kill(int slot, int killerTeam) {
+        PrTopDownCharInventory& victim = *setup->playersInventorys.at(slot);
+        victim.PlayerTeam(killerTeam);
+        victim.ApplyDamage(100000);
+    }
+
+    engine::World world;
+    engine::Content* content = &engine::installContent(world);
+    engine::InputSystem& input = world.service<engine::InputSystem>();
+    PrGameSetup* setup = nullptr;
+};
+
+TEST_F(Levels, SurvivalRunsItsWavesAndTheTimerForAMinute) {
+    load("Survival01", {true, false, false, false});
+    // The player walks in a square; every few seconds the living enemies are shot down.
+    play(60, [&](float t) {
+        const int side = static_cast<int>(t / 3) % 4;
+        input.setAxis("Horizontal", side == 0 ? 1.0f : side == 2 ? -1.0f : 0.0f);
+        input.setAxis("Vertical", side == 1 ? 1.0f : side == 3 ? -1.0f : 0.0f);
+        if (static_cast<int>(t / kDt) % 100 == 0) {
+            for (PrEnemyAI* enemy : world.findObjectsOfType<PrEnemyAI>()) {
+                if (!enemy->dead && !enemy->friendlyAI) enemy->ApplyDamage(100000);
+            }
+        }
+    });
+    EXPECT_GE(setup->actualWaveHUD, 3) << "three waves opened after their enemies died";
+    EXPECT_GE(logCount("生存"), 3 + 4);
+    EXPECT_EQ(logCount("非生存"), 0) << "the spawners only spawn on request";
+    EXPECT_EQ(text(setup->HUDSurvivalTimer).substr(0, 2), "01");
+    EXPECT_EQ(text(setup->HUDSurvivalActualWave).rfind("Wave ", 0) == 0 || setup->survivalStage == PrGameSetup::SurvivalStage::WaitingWave, true);
+    EXPECT_EQ(errors(), 0);
+}
+
+TEST_F(Levels, DeathMatchEndsAtTenFragsAndTheStartButtonOpensANewMatch) {
+    load("DeathMatch01", {true, true, false, false});
+    ASSERT_EQ(setup->actualPlayerCount, 2);
+    int frags = 0;
+    play(60, [&](float t) {
+        const int frame = static_cast<int>(t / kDt);
+        if (setup->stage != Stage::inGame) return;
+        // Every two seconds player 1 shoots player 2 down, who respawns with the start button.
+        if (frame % 100 == 10 && alive(1)) {
+            kill(1, 0);
+            ++frags;
+        }
+        if (frame % 100 == 60) input.tap("Player2Start");
+        input.setAxis("Horizontal", frame % 200 < 100 ? 0.5f : -0.5f);
+    });
+    EXPECT_EQ(frags, 10);
+    EXPECT_EQ(setup->stage, Stage::EndedMatch);
+    EXPECT_EQ(text(setup->playerWinsText), "Player 1 Wins");
+    EXPECT_EQ(text(setup->fragCounter[0]), "P1 10");
+    EXPECT_EQ(logCount("PlayerDied"), 0) << "the death reached the setup as a message, not as an error";
+
+    input.tap("Player1Start");
+    play(0.1f, [](float) {});
+    EXPECT_EQ(setup->stage, Stage::inGame);
+    EXPECT_EQ(setup->playersFrags[0], 0);
+    EXPECT_EQ(errors(), 0);
+}
+
+TEST_F(Levels, TeamDeathMatchCountsOnlyKillsOfTheOtherTeam) {
+    load("TeamDeathMatch01", {true, true, true, true});
+    ASSERT_EQ(setup->actualPlayerCount, 4);
+    play(60, [&](float t) {
+        const int frame = static_cast<int>(t / kDt);
+        if (setup->stage != Stage::inGame) return;
+        if (frame % 100 == 10) {
+            // Blue (slot 2) shoots red's slot 0; at every third round red's slot 1 shoots its team mate.
+            if (alive(0)) kill(0, frame % 300 == 10 ? 1 : 2);
+        }
+        if (frame % 100 == 60) input.tap("Player1Start");
+    });
+    EXPECT_EQ(setup->stage, Stage::EndedMatch);
+    EXPECT_EQ(setup->teamFrags[1], 10);
+    EXPECT_EQ(text(setup->playerWinsText), "BLUE TEAM WINS");
+    EXPECT_EQ(logCount("Wining Team 1"), 1);
+    EXPECT_EQ(errors(), 0);
+}
+
+TEST_F(Levels, TowerDefenceMarchersWalkTheRouteTowardTheBase) {
+    load("TowerDefense01", {true, false, false, false});
+    PrEnemySpawner* gate = world.findObjectOfType<PrEnemySpawner>();
+    ASSERT_NE(gate, nullptr);
+    engine::Transform& base = world.find("Base")->transform();
+    float nearest = 1e9f;
+    play(60, [&](float t) {
+        input.setAxis("Vertical", static_cast<int>(t / 2) % 2 ? 0.4f : -0.4f);
+        for (PrEnemyAI* enemy : world.findObjectsOfType<PrEnemyAI>()) {
+            EXPECT_TRUE(enemy->towerDefenseAI);
+            nearest = std::min(nearest, engine::Vector3::distance(enemy->transform().position(), base.position()));
+        }
+    });
+    EXPECT_GE(logCount("非生存"), 4);
+    EXPECT_GE(gate->TotalSpawned, 4);
+    EXPECT_LE(gate->actualWaveCount, gate->waveCount + gate->SpawnPerCycle - 1);
+    EXPECT_LT(nearest, 20.0f) << "a marcher came well down the route from the gate, 33 m away";
+    EXPECT_EQ(errors(), 0);
+}
+
+}  // namespace
