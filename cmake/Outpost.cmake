@@ -31,3 +31,13 @@ function(outpost_add_subfolders dir)
     endif()
   endforeach()
 endfunction()
+
+# outpost_benchmark(NAME SOURCES... [DEPS ...]): a Google Benchmark program, part of the target
+# "benchmarks" that scripts/bench builds.
+function(outpost_benchmark name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${OUTPOST_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark_main)
+  add_dependencies(benchmarks ${name})
+endfunction()

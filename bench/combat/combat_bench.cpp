@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/ratio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/bullet_world.h"
@@ -110,66 +111,73 @@ void steadyRays(Range& r, std::vector<engine::Vector3>& from, std::vector<engine
     }
 }
 
-// One frame of the world with 2,000 live projectiles: their per-frame steps and forward rays.
-void BM_ProjectileFrame(benchmark::State& state) {
-    Range& r = range();
-    r.resetAll();
-    for (int i = 0; i < 30; ++i) {
-        r.world.tick(kDt);
-        r.refill();
-    }
-    long hits = 0, frames = 0;
-    for (auto _ : state) {
-        r.world.tick(kDt);
-        state.PauseTiming();
-        hits += r.refill();
-        ++frames;
-        state.ResumeTiming();
-    }
-    state.counters["hits/frame"] = static_cast<double>(hits) / static_cast<double>(frames);
-}
-BENCHMARK(BM_ProjectileFrame)->Unit(benchmark::kMillisecond);
-
-// 2,000 forward rays of steady flight straight into Bullet, with the filter group static geometry
-// pairs with.
-void BM_RawBulletRays(benchmark::State& state) {
-    Range& r = range();
-    std::vector<engine::Vector3> origins, dirs;
-    steadyRays(r, origins, dirs);
-    btDiscreteDynamicsWorld& raw = r.physics.internals().dynamics;
+// The 2,000 forward rays of steady flight straight into Bullet, with the filter group static
+// geometry pairs with: what the projectiles' own work is measured against.
+struct RawRays {
+    btDiscreteDynamicsWorld& raw;
     std::vector<btVector3> from, to;
-    for (std::size_t i = 0; i < origins.size(); ++i) {
-        from.push_back(engine::toBt(origins[i]));
-        to.push_back(engine::toBt(origins[i] + dirs[i] * (2 * kSpeed)));
-    }
     long hits = 0;
-    for (auto _ : state) {
+
+    explicit RawRays(Range& r) : raw(r.physics.internals().dynamics) {
+        std::vector<engine::Vector3> origins, dirs;
+        steadyRays(r, origins, dirs);
+        for (std::size_t i = 0; i < origins.size(); ++i) {
+            from.push_back(engine::toBt(origins[i]));
+            to.push_back(engine::toBt(origins[i] + dirs[i] * (2 * kSpeed)));
+        }
+    }
+    void operator()() {
         for (std::size_t i = 0; i < from.size(); ++i) {
             btCollisionWorld::ClosestRayResultCallback cb(from[i], to[i]);
             cb.m_collisionFilterGroup = engine::kBodyGroup;
             raw.rayTest(from[i], to[i], cb);
             hits += cb.hasHit() ? 1 : 0;
         }
+        benchmark::DoNotOptimize(hits);
     }
-    benchmark::DoNotOptimize(hits);
-    state.counters["hits/frame"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
-}
-BENCHMARK(BM_RawBulletRays)->Unit(benchmark::kMillisecond);
+};
 
-// The same 2,000 rays through the engine's physics world query.
-void BM_EngineRays(benchmark::State& state) {
+// One frame of the world with 2,000 live projectiles (their per-frame steps and forward rays)
+// against the raw rays. The projectiles that hit something are fired again between frames.
+void BM_ProjectileFrameOverRawRays(benchmark::State& state) {
     Range& r = range();
+    RawRays raw(r);
+    r.resetAll();
+    for (int i = 0; i < 30; ++i) {
+        r.world.tick(kDt);
+        r.refill();
+    }
+    long hits = 0, frames = 0;
+    bench::compare(
+        state, bench::side([&] { r.world.tick(kDt); },
+                           [&] {
+                               hits += r.refill();
+                               ++frames;
+                           }),
+        bench::side([&] { raw(); }));
+    hits += r.refill();  // the last frame's
+    state.counters["hits/frame"] = static_cast<double>(hits) / static_cast<double>(frames);
+}
+BENCHMARK(BM_ProjectileFrameOverRawRays)->Unit(benchmark::kMillisecond);
+
+// The same rays through the engine's physics world query against the raw rays.
+void BM_EngineRaysOverRawRays(benchmark::State& state) {
+    Range& r = range();
+    RawRays raw(r);
     std::vector<engine::Vector3> from, dir;
     steadyRays(r, from, dir);
     engine::RaycastHit hit;
     long hits = 0;
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < from.size(); ++i) hits += r.physics.raycast(from[i], dir[i], hit, 2 * kSpeed) ? 1 : 0;
-    }
-    benchmark::DoNotOptimize(hits);
+    bench::compare(state, bench::side([&] {
+                       for (std::size_t i = 0; i < from.size(); ++i) {
+                           hits += r.physics.raycast(from[i], dir[i], hit, 2 * kSpeed) ? 1 : 0;
+                       }
+                       benchmark::DoNotOptimize(hits);
+                   }),
+                   bench::side([&] { raw(); }));
     state.counters["hits/frame"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_EngineRays)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineRaysOverRawRays)->Unit(benchmark::kMillisecond);
 
 // The frame of an empty world of the same size, to separate the engine's own per-frame work.
 void BM_FrameWithoutProjectiles(benchmark::State& state) {

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include "bench/ratio.h"
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
 
@@ -44,31 +45,23 @@ struct Decoy : Component {
     static void reflect(TypeBuilder<Decoy>& t) { t.operation("OtherThing", &Decoy::OtherThing); }
 };
 
-// The handler called straight through its virtual function...
+// The handler reached by a named message on an object that also carries another component with
+// operations, against the same handler called straight through its virtual function. A round makes
+// 10,000 calls each way.
 template <class Handler>
-void BM_DirectVirtualCall(benchmark::State& state) {
-    World world;
-    Handler* h = world.createObject("target").addComponent<Handler>();
-    Handler* volatile target = h;
-    for (auto _ : state) target->takeDamage(1);
-    benchmark::DoNotOptimize(h->health);
-}
-BENCHMARK(BM_DirectVirtualCall<Damageable>)->Name("BM_DirectVirtualCall/trivial");
-BENCHMARK(BM_DirectVirtualCall<Soldier>)->Name("BM_DirectVirtualCall/typical");
-
-// ...and reached by a named message on an object that also carries another component with operations.
-template <class Handler>
-void BM_SendMessageByName(benchmark::State& state) {
+void BM_SendMessageOverVirtualCall(benchmark::State& state) {
     World world;
     GameObject& g = world.createObject("target");
     g.addComponent<Decoy>();
     Handler* h = g.addComponent<Handler>();
+    Handler* volatile target = h;
     static const Name kApplyDamage("ApplyDamage");
-    for (auto _ : state) world.sendMessage(g, kApplyDamage, 1);
+    bench::compare(state, bench::side([&] { world.sendMessage(g, kApplyDamage, 1); }),
+                   bench::side([&] { target->takeDamage(1); }), 10000);
     benchmark::DoNotOptimize(h->health);
 }
-BENCHMARK(BM_SendMessageByName<Damageable>)->Name("BM_SendMessageByName/trivial");
-BENCHMARK(BM_SendMessageByName<Soldier>)->Name("BM_SendMessageByName/typical");
+BENCHMARK(BM_SendMessageOverVirtualCall<Damageable>)->Name("BM_SendMessageOverVirtualCall/trivial");
+BENCHMARK(BM_SendMessageOverVirtualCall<Soldier>)->Name("BM_SendMessageOverVirtualCall/typical");
 
 void BM_FindWithTag(benchmark::State& state) {
     World world;

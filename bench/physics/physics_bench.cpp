@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/ratio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/bullet_world.h"
@@ -54,60 +55,38 @@ QueryScene& scene() {
 
 constexpr float kRayLength = 60.0f;
 
-// Argument: the layer mask (every layer, or all but layer 8 which holds a quarter of the colliders).
-void BM_RaycastEngine(benchmark::State& state) {
+// A round casts the same 1,024 rays each way. Argument: the layer mask of the engine's queries
+// (every layer, or all but layer 8 which holds a quarter of the colliders).
+void BM_RaycastOverRawBullet(benchmark::State& state) {
     QueryScene& s = scene();
     const auto mask = static_cast<std::uint32_t>(state.range(0));
-    RaycastHit hit;
-    std::size_t i = 0, hits = 0;
-    for (auto _ : state) {
-        const std::size_t q = i++ % kQueries;
-        hits += s.physics.raycast(s.origins[q], s.directions[q], hit, kRayLength, mask) ? 1 : 0;
-    }
-    benchmark::DoNotOptimize(hits);
-    state.counters["hit%"] = 100.0 * static_cast<double>(hits) / static_cast<double>(i);
-}
-BENCHMARK(BM_RaycastEngine)->Arg(kAllLayers)->Arg(~(1u << 8));
-
-void BM_RaycastRawBullet(benchmark::State& state) {
-    QueryScene& s = scene();
     btDiscreteDynamicsWorld& raw = s.physics.internals().dynamics;
-    std::size_t i = 0, hits = 0;
-    for (auto _ : state) {
-        const std::size_t q = i++ % kQueries;
-        const btVector3 from = toBt(s.origins[q]);
-        const btVector3 to = toBt(s.origins[q] + s.directions[q] * kRayLength);
-        btCollisionWorld::ClosestRayResultCallback cb(from, to);
-        cb.m_collisionFilterGroup = kBodyGroup;  // what static geometry pairs with, so Bullet's own filter passes it
-        raw.rayTest(from, to, cb);
-        hits += cb.hasHit() ? 1 : 0;
-    }
-    benchmark::DoNotOptimize(hits);
-    state.counters["hit%"] = 100.0 * static_cast<double>(hits) / static_cast<double>(i);
+    RaycastHit hit;
+    std::size_t engineHits = 0, rawHits = 0;
+    bench::compare(state, bench::side([&] {
+                       for (int q = 0; q < kQueries; ++q) {
+                           engineHits += s.physics.raycast(s.origins[q], s.directions[q], hit, kRayLength, mask) ? 1 : 0;
+                       }
+                       benchmark::DoNotOptimize(engineHits);
+                   }),
+                   bench::side([&] {
+                       for (int q = 0; q < kQueries; ++q) {
+                           const btVector3 from = toBt(s.origins[q]);
+                           const btVector3 to = toBt(s.origins[q] + s.directions[q] * kRayLength);
+                           btCollisionWorld::ClosestRayResultCallback cb(from, to);
+                           cb.m_collisionFilterGroup = kBodyGroup;  // what static geometry pairs with, so Bullet's own filter passes it
+                           raw.rayTest(from, to, cb);
+                           rawHits += cb.hasHit() ? 1 : 0;
+                       }
+                       benchmark::DoNotOptimize(rawHits);
+                   }));
+    const double rays = static_cast<double>(state.iterations()) * kQueries;
+    state.counters["engine_hit%"] = 100.0 * static_cast<double>(engineHits) / rays;
+    state.counters["raw_hit%"] = 100.0 * static_cast<double>(rawHits) / rays;
 }
-BENCHMARK(BM_RaycastRawBullet);
+BENCHMARK(BM_RaycastOverRawBullet)->Arg(kAllLayers)->Arg(~(1u << 8))->Unit(benchmark::kMillisecond);
 
 constexpr float kBlastRadius = 3.0f;
-
-void BM_OverlapSphereEngine(benchmark::State& state) {
-    QueryScene& s = scene();
-    const auto mask = static_cast<std::uint32_t>(state.range(0));
-    std::vector<Collider*> found;
-    std::size_t i = 0, total = 0;
-    for (auto _ : state) {
-        total += static_cast<std::size_t>(s.physics.overlapSphere(s.probes[i++ % kQueries], kBlastRadius, found, mask));
-    }
-    state.counters["found"] = static_cast<double>(total) / static_cast<double>(i);
-}
-BENCHMARK(BM_OverlapSphereEngine)->Arg(kAllLayers)->Arg(~(1u << 8));
-
-void BM_OverlapSphereEngineReturningVector(benchmark::State& state) {
-    QueryScene& s = scene();
-    std::size_t i = 0, total = 0;
-    for (auto _ : state) total += s.physics.overlapSphere(s.probes[i++ % kQueries], kBlastRadius, kAllLayers).size();
-    state.counters["found"] = static_cast<double>(total) / static_cast<double>(i);
-}
-BENCHMARK(BM_OverlapSphereEngineReturningVector);
 
 struct CountContacts : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* last = nullptr;
@@ -120,23 +99,40 @@ struct CountContacts : btCollisionWorld::ContactResultCallback {
     }
 };
 
-void BM_OverlapSphereRawBullet(benchmark::State& state) {
+// 1,024 blast-sized sphere overlaps each way per round; the engine's side fills a reused list, or
+// returns a new one (argument 1).
+void BM_OverlapSphereOverRawBullet(benchmark::State& state) {
     QueryScene& s = scene();
+    const bool returningVector = state.range(0) == 1;
     btDiscreteDynamicsWorld& raw = s.physics.internals().dynamics;
     btSphereShape sphere(kBlastRadius);
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
-    std::size_t i = 0, total = 0;
-    for (auto _ : state) {
-        probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(s.probes[i++ % kQueries])));
-        CountContacts cb;
-        cb.m_collisionFilterGroup = kBodyGroup;
-        raw.contactTest(&probe, cb);
-        total += cb.count;
-    }
-    state.counters["found"] = static_cast<double>(total) / static_cast<double>(i);
+    std::vector<Collider*> found;
+    std::size_t engineFound = 0, rawFound = 0;
+    bench::compare(state, bench::side([&] {
+                       for (int q = 0; q < kQueries; ++q) {
+                           engineFound += returningVector
+                                              ? s.physics.overlapSphere(s.probes[q], kBlastRadius, kAllLayers).size()
+                                              : static_cast<std::size_t>(s.physics.overlapSphere(s.probes[q], kBlastRadius, found));
+                       }
+                       benchmark::DoNotOptimize(engineFound);
+                   }),
+                   bench::side([&] {
+                       for (int q = 0; q < kQueries; ++q) {
+                           probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(s.probes[q])));
+                           CountContacts cb;
+                           cb.m_collisionFilterGroup = kBodyGroup;
+                           raw.contactTest(&probe, cb);
+                           rawFound += cb.count;
+                       }
+                       benchmark::DoNotOptimize(rawFound);
+                   }));
+    const double probes = static_cast<double>(state.iterations()) * kQueries;
+    state.counters["engine_found"] = static_cast<double>(engineFound) / probes;
+    state.counters["raw_found"] = static_cast<double>(rawFound) / probes;
 }
-BENCHMARK(BM_OverlapSphereRawBullet);
+BENCHMARK(BM_OverlapSphereOverRawBullet)->ArgName("returningVector")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // 1,000 bodies moving about a walled 30 m yard without gravity; their speeds are renewed now and
 // then (outside the timing) so all of them stay awake.

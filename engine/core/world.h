@@ -182,6 +182,7 @@ public:
     // ---- transform change channels (engine services that mirror placements) ----
     int addTransformChannel();
     void drainChangedTransforms(int channel, const std::function<void(Transform&)>& fn);
+    bool hasChangedTransforms(int channel) const { return !changedTransforms_[static_cast<std::size_t>(channel)].empty(); }
 
     // ---- used by components and the engine modules ----
     void componentEnabledChanged(Component& c);

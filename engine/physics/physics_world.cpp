@@ -681,6 +681,9 @@ struct PhysicsOps {
 
     void flush() {
         if (m.flushing) return;
+        // Every query flushes first: make the usual case, nothing changed, cost next to nothing.
+        const bool queued = !m.queuedColliders.empty() || !m.queuedBodies.empty() || !m.queuedJoints.empty();
+        if (!queued && !world().hasChangedTransforms(m.channel)) return;
         m.flushing = true;
         world().drainChangedTransforms(m.channel, [this](Transform& t) { transformChanged(t); });
         while (!m.queuedColliders.empty() || !m.queuedBodies.empty() || !m.queuedJoints.empty()) {

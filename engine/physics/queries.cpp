@@ -33,9 +33,14 @@ bool startsInside(const ColliderEntry& e, const btVector3& p, float radius) {
 
 namespace {
 
-// Where a query along `direction` from `origin` can stop: its own limit, or where it leaves
-// everything in the world (so "unlimited" rays stay precise). Negative when nothing can be hit.
+// Queries up to this long are cast as they are: clipping would not change what they find, and
+// their hit distances are precise enough without it.
+constexpr float kUnclippedReach = 1000.0f;
+
+// Where a query along `direction` from `origin` can stop: its own limit, or for longer ones where it
+// leaves everything in the world (so "unlimited" rays stay precise). Negative when nothing can be hit.
 float reach(PhysicsWorld::Impl& m, const Vector3& origin, const Vector3& direction, float maxDistance, float inflate) {
+    if (maxDistance >= 0 && maxDistance <= kUnclippedReach) return maxDistance;
     btVector3 lo, hi;
     m.broadphase.getBroadphaseAabb(lo, hi);
     const btVector3 pad(inflate + 1.0f, inflate + 1.0f, inflate + 1.0f);
@@ -56,15 +61,20 @@ float reach(PhysicsWorld::Impl& m, const Vector3& origin, const Vector3& directi
     return enter <= exit ? exit : -1;
 }
 
+[[gnu::cold, gnu::noinline]] void warnInvalidQuery(World& world, const char* what) {
+    world.log().warning(std::string("Physics: ") + what +
+                        " ignored: origin and direction must be finite, the direction not zero, the distance a "
+                        "number and the radius finite and not negative");
+}
+
+// The warning is out of line so that the check inlines into every query.
 bool validQuery(World& world, const char* what, const Vector3& origin, const Vector3& direction, float maxDistance,
                 float radius = 0) {
     if (mathf::isFinite(origin) && mathf::isFinite(direction) && direction.sqrMagnitude() > 1e-12f &&
         !std::isnan(maxDistance) && std::isfinite(radius) && radius >= 0) {
         return true;
     }
-    world.log().warning(std::string("Physics: ") + what +
-                        " ignored: origin and direction must be finite, the direction not zero, the distance a "
-                        "number and the radius finite and not negative");
+    warnInvalidQuery(world, what);
     return false;
 }
 

@@ -1,6 +1,7 @@
 // The enemy AI's start-up, per-frame order, state decision and per-state behaviour, waypoints,
 // movement and rotation, the stop command and the debug label.
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
@@ -15,6 +16,13 @@ namespace {
 const engine::Vector3 kAimRaise{0, 1.6f, 0};
 
 std::string rounded(float value) { return std::to_string(static_cast<int>(std::nearbyint(value))); }
+
+// A number as the label shows it: no trailing zeros.
+std::string number(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
 
 }  // namespace
 
@@ -391,7 +399,7 @@ void PrEnemyAI::SetDebug() {
                     rounded(engine::Vector3::distance(playerTransform->position(), transform().position())) +
                     "\nactualEnemy= " + playerTransform->gameObject().name() + "\nCanAttack= " + (canAttack ? "True" : "False");
         } else {
-            text += "\nFriendDistance= " + std::to_string(closestFriendDistance);
+            text += "\nFriendDistance= " + number(closestFriendDistance);
         }
     }
     DebugText->text = text;

@@ -66,7 +66,12 @@ void PrEnemyAI::CheckPlayerVisibility(float actualLookAngle) {
     if (!playerTransform) return;
     const engine::Vector3 targetDir = aimPoint(*playerTransform) - actualSensorPos;
     if (!(angleToForward(targetDir) < actualLookAngle) || doNotAttackPlayer || dead) {
-        actualState = actualAlarmedTimer > 0 ? AIState::CheckingSound : AIState::Patrol;
+        // An ally has no route to patrol: it goes back to following its friends.
+        if (friendlyAI) {
+            actualState = AIState::FriendlyFollow;
+        } else {
+            actualState = actualAlarmedTimer > 0 ? AIState::CheckingSound : AIState::Patrol;
+        }
         setAiming(false);
         return;
     }

@@ -16,9 +16,9 @@ TEST_F(BakeTest, BakesTheStaticGeometryAndLogsTheTime) {
     EXPECT_GT(nav.stats().tiles, 1);
     EXPECT_GT(nav.stats().polygons, 1);
     EXPECT_TRUE(world.log().contains("Navigation mesh baked in"));
-    const std::string expected = "(" + std::to_string(nav.stats().tiles) + " tiles, " +
-                                 std::to_string(nav.stats().polygons) + " polygons)";
-    EXPECT_TRUE(world.log().contains(expected));
+    std::ostringstream expected;
+    expected << "(" << nav.stats().tiles << " tiles, " << nav.stats().polygons << " polygons)";
+    EXPECT_TRUE(world.log().contains(expected.str()));
 }
 
 TEST_F(BakeTest, SamplesTheFloorButNotTheWallOrOutside) {

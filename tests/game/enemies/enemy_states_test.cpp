@@ -307,6 +307,7 @@ TEST_F(EnemyStates, StopAllActivitiesFreezesTheEnemy) {
     run(0.5f);
     ASSERT_EQ(ai.actualState, AIState::ChasingPlayer);
     ai.StopAllActivities();
+    EXPECT_TRUE(world.log().contains("Stop Moving"));
     // The agent brakes to a stand, then stays.
     run(0.5f);
     const Vector3 stoppedAt = ai.transform().position();
@@ -328,21 +329,48 @@ namespace {
 TEST_F(EnemyStates, ReleasingF1TogglesEveryEnemysDebugLabel) {
     std::vector<engine::TextMesh*> labels;
     std::vector<PrEnemyAI*> enemies;
-    for (float x : {0.0f, 4.0f}) {
+    for (float x : {0.0f, 4.0f, 8.0f}) {
         engine::GameObject& label = world.createObject("DebugLabel");
         labels.push_back(label.addComponent<engine::TextMesh>());
-        enemies.push_back(&enemy({x, 0, 0}, [&](PrEnemyAI& e) { e.DebugText = labels.back(); }));
+        enemies.push_back(&enemy({x, 0, 0}, [&](PrEnemyAI& e) {
+            e.DebugText = labels.back();
+            e.friendlyAI = x > 5;
+        }));
     }
     world.tick(kDt);
     for (engine::TextMesh* label : labels) EXPECT_FALSE(label->enabled());
     input.tapKey(engine::Key::F1);
     world.tick(kDt);
     world.tick(kDt);
+    const std::vector<std::string> texts = {"Patrol\nAlarmed= 0\nForgetPlayer= 5", "Patrol\nAlarmed= 0\nForgetPlayer= 5",
+                                            "FriendlyFollow\nAlarmed= 0\nForgetPlayer= 5\nFriendDistance= 99999"};
     for (std::size_t i = 0; i < labels.size(); ++i) {
         EXPECT_TRUE(enemies[i]->DebugOn);
         EXPECT_TRUE(labels[i]->enabled());
-        EXPECT_EQ(labels[i]->text, "Patrol\nAlarmed= 0\nForgetPlayer= 5");
+        EXPECT_EQ(labels[i]->text, texts[i]);
     }
+}
+
+}  // namespace
+}  // namespace enemy_test
+
+namespace enemy_test {
+namespace {
+
+TEST_F(EnemyStates, AnAllyWithoutATargetFollowsTheNearestPlayerAndStopsNearIt) {
+    bake();
+    target({-10, 0, 0}, "Player", "Far");
+    engine::GameObject& near = target({8, 0, 0}, "Player", "Near");
+    PrEnemyAI& ally = enemy({0, 0, 0}, [](PrEnemyAI& e) { e.friendlyAI = true; }, "Ally");
+    world.tick(kDt);
+    EXPECT_EQ(ally.team, 0);
+    EXPECT_EQ(ally.closestFriend.get(), &near);
+    run(0.2f);
+    EXPECT_EQ(ally.actualState, AIState::FriendlyFollow);
+    run(8);
+    const float gap = engine::Vector3::distance(ally.transform().position(), near.transform().position());
+    EXPECT_LT(gap, 4.5f);
+    EXPECT_GT(gap, 2.5f);
 }
 
 }  // namespace
