@@ -3,6 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "bench/ratio.h"
 
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
@@ -115,22 +120,48 @@ struct Level {
     }
 };
 
-void run(benchmark::State& state, bool enemies) {
-    Level level(static_cast<int>(state.range(0)), enemies);
-    for (int i = 0; i < 120; ++i) level.frame();  // past the start, into steady patrolling
-    for (auto _ : state) level.frame();
-    state.counters["count"] = static_cast<double>(state.range(0));
-    // How many enemies are on a player at the end: the crowd senses, not just walks.
-    int engaged = 0;
-    for (const PrEnemyAI* ai : level.world.findObjectsOfType<PrEnemyAI>()) engaged += ai->actualState != AIState::Patrol;
-    state.counters["engaged"] = engaged;
+// Levels are built once per kind and size (baking takes a while) and walk on between runs.
+Level& level(int count, bool enemies) {
+    static std::map<std::pair<int, bool>, std::unique_ptr<Level>> levels;
+    std::unique_ptr<Level>& l = levels[{count, enemies}];
+    if (!l) {
+        l = std::make_unique<Level>(count, enemies);
+        for (int i = 0; i < 120; ++i) l->frame();  // past the start, into steady patrolling
+    }
+    return *l;
 }
 
-void BM_EnemiesFrame(benchmark::State& state) { run(state, true); }
-void BM_AgentsOnlyFrame(benchmark::State& state) { run(state, false); }
+// A frame's cost varies with the path searches and sight rays that land in it.
+constexpr int kFramesPerRound = 10;
 
-// A fixed number of frames, so every run measures the same stretch of the same patrols.
-BENCHMARK(BM_EnemiesFrame)->Arg(50)->Arg(100)->Arg(200)->Arg(300)->Iterations(600)->Repetitions(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AgentsOnlyFrame)->Arg(50)->Arg(100)->Arg(200)->Arg(300)->Iterations(600)->Repetitions(3)->Unit(benchmark::kMillisecond);
+// How many enemies are on a player: the crowd senses, not just walks.
+int engaged(Level& l) {
+    int n = 0;
+    for (const PrEnemyAI* ai : l.world.findObjectsOfType<PrEnemyAI>()) n += ai->actualState != AIState::Patrol;
+    return n;
+}
+
+// The cost of a frame per enemy with the argument's number of enemies against 50 of them: 1 is linear
+// growth. measured_ns is the whole frame with that many enemies.
+void BM_EnemiesPerEnemyOver50(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Level& large = level(n, true);
+    Level& small = level(50, true);
+    bench::compare(state, bench::side([&] { large.frame(); }), bench::side([&] { small.frame(); }), kFramesPerRound);
+    for (const char* key : {"ratio", "ratio_q1", "ratio_q3"}) state.counters[key] = state.counters[key] * 50.0 / n;
+    state.counters["engaged"] = engaged(large);
+}
+BENCHMARK(BM_EnemiesPerEnemyOver50)->Arg(100)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// A frame with the argument's number of enemies against the same number of bare navigation agents:
+// what sensing, deciding and animating add to the crowd update.
+void BM_EnemiesOverBareAgents(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Level& enemies = level(n, true);
+    Level& agents = level(n, false);
+    bench::compare(state, bench::side([&] { enemies.frame(); }), bench::side([&] { agents.frame(); }), kFramesPerRound);
+    state.counters["engaged"] = engaged(enemies);
+}
+BENCHMARK(BM_EnemiesOverBareAgents)->Arg(50)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace

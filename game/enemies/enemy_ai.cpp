@@ -163,7 +163,8 @@ void PrEnemyAI::SetRandomPosVar(engine::Vector3 goal) {
 }
 
 void PrEnemyAI::MoveForward(float speed, engine::Vector3 goal) {
-    if (agent) agent->setDestination(goal);
+    // Asking again for the destination the agent already has would only search the same path again.
+    if (agent && agent->destination() != goal) agent->setDestination(goal);
     if (useRootmotion) {
         setSpeed(speed, 0.4f);
         if (useTemperature && temperature <= 1 && enemyAnimator) {
