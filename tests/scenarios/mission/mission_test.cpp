@@ -11,6 +11,7 @@
 #include "engine/input/input_system.h"
 #include "engine/platform/platform_services.h"
 #include "game/combat/char_inventory.h"
+#include "game/combat/weapon.h"
 #include "game/data/messages.h"
 #include "game/data/player_info.h"
 #include "game/devices/door_manager.h"
@@ -85,7 +86,11 @@ protected:
 };
 
 TEST_P(Mission, PlaysFromTheStartToTheEndZone) {
-    step(3.2f);
+    goTo("Rifle");
+    use();
+    ASSERT_NE(players[0]->currentWeapon(), nullptr) << "armed at the start";
+    EXPECT_EQ(players[0]->currentWeapon()->WeaponName, "Rifle");
+    step(3);
     ASSERT_TRUE(logged("Objective activated ReachTheYard"));
     goTo("ReachZone", true);
     EXPECT_TRUE(logged("Objective Complete ReachTheYard"));
