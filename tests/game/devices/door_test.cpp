@@ -1,4 +1,5 @@
 #include "devices_fixture.h"
+#include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/nav_mesh_obstacle.h"
 #include "engine/nav/nav_mesh_path.h"
 #include "engine/nav/nav_mesh_settings.h"
@@ -125,7 +126,7 @@ TEST_F(Doors, AnEnemyKeepsItOpenOnlyWhenEnemiesAffectIt) {
     EXPECT_NEAR(wingX(), 0.0f, 0.01f);
 }
 
-TEST_F(Doors, ALockedDoorSendsPathsAroundIt) {
+TEST_F(Doors, ALockedDoorSendsAnAgentsPathAroundIt) {
     // Walls along z = 10 leave two ways through: the door's gap (x 6 to 10) and a far one (x -40 to -30).
     auto wall = [&](float x0, float x1) {
         engine::GameObject& g = world.createObject("Wall");
@@ -142,10 +143,14 @@ TEST_F(Doors, ALockedDoorSendsPathsAroundIt) {
     auto& nav = world.service<engine::NavigationWorld>();
     ASSERT_TRUE(nav.bake());
     body().setPosition({0, 0, -20});
+    engine::GameObject& walker = world.createObject("Walker");
+    walker.transform().setPosition({8, 0, 5});
+    auto* agent = walker.addComponent<engine::NavMeshAgent>();
+    agent->radius = 0.4f;
     frames(2);
     auto route = [&] {
         engine::NavMeshPath path;
-        nav.calculatePath({8, 0, 5}, {8, 0, 15}, path);
+        agent->calculatePath({8, 0, 15}, path);
         return path;
     };
     const engine::NavMeshPath open = route();
