@@ -1,6 +1,7 @@
 #include "game/devices/pickup_object.h"
 
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/render/material.h"
 #include "game/combat/char_inventory.h"
@@ -69,6 +70,13 @@ void PrPickupObject::PickupObjectNow(int) {
 }
 
 PrTopDownCharInventory* PrPickupObject::collector() const {
+    // With several players in range the remembered one is whoever stood in it last; the one whose use
+    // sent the collection is the player that has just started picking this item up.
+    if (Player) {
+        for (PrTopDownCharInventory* inventory : world().findObjectsOfType<PrTopDownCharInventory>()) {
+            if (inventory->PickupObj.get() == &gameObject() && inventory->UsingObject) return inventory;
+        }
+    }
     return Player ? Player->getComponentInParent<PrTopDownCharInventory>() : nullptr;
 }
 

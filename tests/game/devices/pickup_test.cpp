@@ -118,6 +118,27 @@ TEST_F(Pickups, CollectingWithNobodyRememberedGivesNothingButStillNotifiesAndGoe
     EXPECT_EQ(objective.heard, (std::vector<std::string>{"TargetPickedUp", "CollectablePickup"}));
 }
 
+TEST_F(Pickups, WithTwoPlayersInRangeTheOneWhoPressedUseGetsIt) {
+    PrTopDownCharInventory* first = inventory;
+    spawn();
+    PrTopDownCharInventory* second = inventory;
+    ASSERT_NE(first, second);
+    first->transform().setPosition({10, 0, 10});
+    second->transform().setPosition({10.5f, 0, 10});
+    auto& key = pickup<PrPickupKey>({10, 0, 10});
+    key.KeyType = PrPickupKey::Key::Red;
+    frames(2);
+    ASSERT_EQ(first->PickupObj.get(), &key.gameObject());
+    ASSERT_EQ(second->PickupObj.get(), &key.gameObject());
+    // The pickup remembers the other player; the one who pressed use collects.
+    key.Player = &second->gameObject();
+    first->OnBtnClickUse();
+    first->EndPickup();
+    frames(1);
+    EXPECT_EQ(first->RedKeys, 1);
+    EXPECT_EQ(second->RedKeys, 0);
+}
+
 TEST_F(Pickups, NamesByKind) {
     auto& ammo = pickup<PrPickupAmmo>({20, 0, 0});
     auto& grenades = pickup<PrPickupGrenades>({20, 0, 0});
