@@ -15,7 +15,13 @@
 #include "game/data/bool_list.h"
 #include "game/data/settings.h"
 #include "game/enemies/enemy_spawner.h"
-#include "game/levels/player_parts.h"
+#include "game/combat/char_inventory.h"
+#include "game/combat/weapon.h"
+#include "game/devices/items_spawner.h"
+#include "game/devices/pickup_object.h"
+#include "game/levels/objectives_manager.h"
+#include "game/player/char_controller.h"
+#include "game/player/top_down_camera.h"
 
 namespace engine {
 class Camera;

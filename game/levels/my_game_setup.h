@@ -9,7 +9,13 @@
 #include "engine/core/reflect.h"
 #include "engine/core/transform.h"
 #include "game/data/settings.h"
-#include "game/levels/player_parts.h"
+#include "game/combat/char_inventory.h"
+#include "game/combat/weapon.h"
+#include "game/devices/items_spawner.h"
+#include "game/devices/pickup_object.h"
+#include "game/levels/objectives_manager.h"
+#include "game/player/char_controller.h"
+#include "game/player/top_down_camera.h"
 
 // A one-player game setup: spawns the single character at start and nothing more.
 struct MyPrGameSetup : engine::Component {

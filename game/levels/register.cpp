@@ -9,9 +9,12 @@
 #include "game/levels/end_level_zone.h"
 #include "game/levels/game_setup.h"
 #include "game/levels/my_game_setup.h"
-#include "game/levels/player_parts.h"
+#include "game/levels/objective.h"
+#include "game/levels/objectives_manager.h"
+#include "game/levels/reach_target.h"
 #include "game/levels/spawn_point.h"
 #include "game/combat/register.h"
+#include "game/devices/register.h"
 #include "game/enemies/register.h"
 #include "game/player/register.h"
 
@@ -53,11 +56,18 @@ void registerLevelsTypes() {
         registerStages<MyPrGameSetup::GameStage>("MyPrGameSetup.GameStage");
 
         registerPlayerTypes();
-        engine::registerType<PrObjectivesManager>("PrObjectivesManager");
-        engine::registerType<PrPickupObject>("PrPickupObject");
-        engine::registerType<PrItemsSpawner>("PrItemsSpawner");
         registerCombatTypes();
         registerEnemiesTypes();
+        registerDevicesTypes();
+        using Kind = PrObjective::objectives;
+        engine::registerEnum<Kind>("PrObjective.objectives", {{"Reach", Kind::Reach},
+                                                              {"Kill", Kind::Kill},
+                                                              {"Destroy", Kind::Destroy},
+                                                              {"Collect", Kind::Collect},
+                                                              {"Wait", Kind::Wait}});
+        engine::registerType<PrObjective>("PrObjective");
+        engine::registerType<PrObjectivesManager>("PrObjectivesManager");
+        engine::registerType<PrReachTarget>("PrReachTarget");
 
         engine::registerType<PrGameSetup>("PrGameSetup");
         engine::registerType<PrSpawnPoint>("PrSpawnPoint");
