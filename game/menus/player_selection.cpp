@@ -45,7 +45,8 @@ void PrPlayerSelection::start() {
     actualPlayerPrefabs.assign(kPlayers, nullptr);
     if (playersSettings) {
         playersSettings->finalPlayerCount = 0;
-        allPlayerPrefabs = playersSettings->availableCharacters;
+        // The players' record cannot list the characters built on it; the scene's list stands then.
+        if (!playersSettings->availableCharacters.empty()) allPlayerPrefabs = playersSettings->availableCharacters;
         playerCtrlMap = playersSettings->playerCtrlMap;
         playersSettings->playersInGame.assign(kPlayers, false);
         playersSettings->selectedCharacters.assign(kPlayers, nullptr);

@@ -19,6 +19,7 @@ void registerMenusTypes() {
         engine::registerType<PrTitleID>("PrTitleID");
         engine::registerType<PrPlayerSelection>("PrPlayerSelection");
         engine::registerType<MyReturn>("MyReturn");
+        engine::registerType<MyMultiplayer>("MyMultiplayer");
         return true;
     }();
     (void)once;

@@ -8,3 +8,9 @@ void MyReturn::OnBtnReturnClick() {
     world().setTimeScale(1);
     world().loadScene("my001");
 }
+
+void MyMultiplayer::reflect(engine::TypeBuilder<MyMultiplayer>& t) {
+    t.operation("OnBtnMultiplayerClick", &MyMultiplayer::OnBtnMultiplayerClick);
+}
+
+void MyMultiplayer::OnBtnMultiplayerClick() { world().loadScene("Title"); }

@@ -11,3 +11,11 @@ public:
     // A return from a paused page would otherwise freeze the menu.
     void OnBtnReturnClick();
 };
+
+// The main menu's button into the title menu of the local multi-player modes.
+class MyMultiplayer : public engine::Component {
+public:
+    static void reflect(engine::TypeBuilder<MyMultiplayer>& t);
+
+    void OnBtnMultiplayerClick();
+};
