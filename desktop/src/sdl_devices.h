@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "desktop/src/pad_slots.h"
 #include "engine/audio/audio_system.h"
 
 union SDL_Event;
@@ -48,7 +49,8 @@ private:
 };
 
 // Turns window events into the input system's device calls: keyboard, mouse as pointer 0 (the
-// mouse acts as a finger on the on-screen controls), touches, and up to four game controllers.
+// mouse acts as a finger on the on-screen controls), touches, and up to four game controllers, each
+// playing the player PadSlots gives it.
 class SdlInput {
 public:
     ~SdlInput();
@@ -56,6 +58,7 @@ public:
 
 private:
     std::vector<SDL_GameController*> pads_;
+    PadSlots slots_;
 };
 
 }  // namespace desktop
