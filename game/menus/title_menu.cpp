@@ -90,8 +90,12 @@ void PrMainMenu::update() {
         m_isAxisInUse = true;
     }
 
-    if (menuCamera) {
-        const engine::Vector2 pointer = in.mousePosition();
+    // A pointer resting on an entry would otherwise undo every step of the axis.
+    const engine::Vector2 pointer = in.mousePosition();
+    const bool pointerMoved = !pointerSeen_ || pointer != lastPointer_;
+    lastPointer_ = pointer;
+    pointerSeen_ = true;
+    if (menuCamera && pointerMoved) {
         const engine::Ray ray = menuCamera->screenPointToRay(engine::Vector3(pointer.x, pointer.y, 0));
         engine::RaycastHit hit;
         if (world().service<engine::PhysicsWorld>().raycast(ray.origin, ray.direction, hit) && hit.gameObject &&

@@ -7,6 +7,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/reflect.h"
 #include "engine/math/animation_curve.h"
+#include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/render/camera.h"
 #include "game/data/settings.h"
@@ -56,4 +57,7 @@ private:
     void paint(int entry, bool selected);
     bool built() const { return !actualMenus.empty(); }
     const std::string& input(std::size_t index) const;
+
+    engine::Vector2 lastPointer_;
+    bool pointerSeen_ = false;
 };

@@ -39,7 +39,7 @@ TEST_F(TitleMenu, EntriesAreBuiltFromTheTemplateOneOffsetApart) {
         const engine::GameObject& entry = *menu->actualMenus[i];
         EXPECT_EQ(entry.name(), std::to_string(i) + "_GameObj");
         EXPECT_EQ(entryText(static_cast<int>(i)).text, menu->menus[i]);
-        EXPECT_FLOAT_EQ(entry.transform().localPosition().y, top - 100.0f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(entry.transform().localPosition().y, top - menu->menusOffset * static_cast<float>(i));
         EXPECT_EQ(entry.getComponent<PrTitleID>()->menuID, static_cast<int>(i));
     }
     EXPECT_EQ(menu->menuSelected, 0);
@@ -86,6 +86,16 @@ TEST_F(TitleMenu, ThePointerSelectsTheEntryUnderItThroughTheCameraRay) {
     EXPECT_EQ(world.log().count("Changing menu"), 0);
 }
 
+TEST_F(TitleMenu, APointerRestingOnAnEntryLetsTheAxisMoveOn) {
+    const engine::Vector3 at = menu->menuCamera->worldToScreenPoint(menu->actualMenus[3]->transform().position());
+    input.pointerMove(0, {at.x, at.y});
+    world.tick(kDt);
+    ASSERT_EQ(menu->menuSelected, 3);
+    pushVertical(engine::Key::S);
+    world.run(5, kDt);
+    EXPECT_EQ(menu->menuSelected, 4);
+}
+
 TEST_F(TitleMenu, ChoosingSetsTheModeAndLoadsTheEntrysScene) {
     struct Case {
         int entry;
@@ -93,7 +103,7 @@ TEST_F(TitleMenu, ChoosingSetsTheModeAndLoadsTheEntrysScene) {
         std::string scene;
     };
     using M = PrPlayerSettings::GameMode;
-    // The last entry is no mode of its own: it leaves the mode as it was.
+    // Entries past the modes leave the mode as it was.
     for (const Case& c : {Case{0, M::SinglePlayer, "Lobby"}, Case{2, M::DeathMatch, "Lobby"},
                           Case{4, M::TowerDefense, "Lobby"}, Case{5, M::TowerDefense, "LobbyTeam"}}) {
         SCOPED_TRACE(c.entry);
