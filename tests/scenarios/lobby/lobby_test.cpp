@@ -102,4 +102,32 @@ TEST_F(FourPads, JoinPickCharactersAndLandInADeathMatchWithFourViewports) {
     EXPECT_EQ(world.log().count(engine::LogLevel::Error), 0);
 }
 
+TEST_F(FourPads, EveryModeOfTheTitleMenuStartsWithThePlayersWhoJoined) {
+    struct Case {
+        int entry;
+        int players;
+        std::string level;
+    };
+    for (const Case& c : {Case{0, 1, "TestLevel"}, Case{1, 2, "TestLevel"}, Case{2, 3, "DeathMatch01"},
+                          Case{3, 2, "Survival01"}, Case{4, 4, "TowerDefense01"}, Case{5, 2, "TeamDeathMatch01"}}) {
+        SCOPED_TRACE(c.level + " " + std::to_string(c.players));
+        PrPlayerInfo::resetStatics();
+        ASSERT_TRUE(world.loadSceneNow("Title"));
+        frames(2);
+        for (int i = 0; i < c.entry; ++i) push(1, PadAxis::LeftY, -1);
+        press(1, PadButton::A);
+        frames(2);
+        for (int pad = 2; pad <= c.players; ++pad) press(pad, PadButton::Start);
+        for (int pad = 1; pad <= c.players; ++pad) press(pad, PadButton::A);
+        frames(1);
+        ASSERT_EQ(scene(), c.level);
+        frames(5);
+        const PrGameSetup& setup = *world.findObjectOfType<PrGameSetup>();
+        int spawned = 0;
+        for (const auto& inventory : setup.playersInventorys) spawned += inventory ? 1 : 0;
+        EXPECT_EQ(spawned, c.players);
+    }
+    EXPECT_EQ(world.log().count(engine::LogLevel::Error), 0);
+}
+
 }  // namespace
