@@ -217,8 +217,8 @@ void SdlInput::handle(const SDL_Event& e, engine::InputSystem& input, int screen
             SDL_GameController* p = SDL_GameControllerOpen(e.cdevice.which);
             if (!p) break;
             const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(p));
-            if (slots_.padOf(id)) break;  // SDL may announce a pad twice at start
-            if (slots_.attach(id)) pads_.push_back(p);
+            // SDL may announce a pad twice at start; each open counts, so the second is closed again.
+            if (!slots_.padOf(id) && slots_.attach(id)) pads_.push_back(p);
             else SDL_GameControllerClose(p);
             break;
         }
