@@ -168,10 +168,13 @@ std::optional<engine::PadAxis> padAxisOf(Uint8 a) {
 
 }  // namespace
 
+SdlInput::SdlInput() : controllersStarted_(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {}
+
 SdlInput::~SdlInput() {
     for (SDL_GameController* p : pads_) {
         if (p) SDL_GameControllerClose(p);
     }
+    if (controllersStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 void SdlInput::handle(const SDL_Event& e, engine::InputSystem& input, int screenHeight) {

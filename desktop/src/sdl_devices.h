@@ -53,12 +53,17 @@ private:
 // playing the player PadSlots gives it.
 class SdlInput {
 public:
+    // Starts SDL's game controllers, so pads plugged in before and during the run are announced.
+    SdlInput();
     ~SdlInput();
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
     void handle(const SDL_Event& e, engine::InputSystem& input, int screenHeight);
 
 private:
     std::vector<SDL_GameController*> pads_;
     PadSlots slots_;
+    bool controllersStarted_ = false;
 };
 
 }  // namespace desktop
