@@ -168,10 +168,13 @@ std::optional<engine::PadAxis> padAxisOf(Uint8 a) {
 
 }  // namespace
 
+SdlInput::SdlInput() : controllersStarted_(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {}
+
 SdlInput::~SdlInput() {
     for (SDL_GameController* p : pads_) {
         if (p) SDL_GameControllerClose(p);
     }
+    if (controllersStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 void SdlInput::handle(const SDL_Event& e, engine::InputSystem& input, int screenHeight) {
@@ -213,19 +216,33 @@ void SdlInput::handle(const SDL_Event& e, engine::InputSystem& input, int screen
             else input.pointerMove(id, at);
             break;
         }
-        case SDL_CONTROLLERDEVICEADDED:
-            if (pads_.size() < 4) {
-                if (SDL_GameController* p = SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(p);
-            }
+        case SDL_CONTROLLERDEVICEADDED: {
+            SDL_GameController* p = SDL_GameControllerOpen(e.cdevice.which);
+            if (!p) break;
+            const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(p));
+            // SDL may announce a pad twice at start; each open counts, so the second is closed again.
+            if (!slots_.padOf(id) && slots_.attach(id)) pads_.push_back(p);
+            else SDL_GameControllerClose(p);
             break;
+        }
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            const int pad = slots_.detach(e.cdevice.which);
+            if (pad == 0) break;
+            // What the pad held when it went stays held otherwise.
+            for (int b = 0; b < engine::kPadButtonCount; ++b) input.setPadButton(pad, static_cast<engine::PadButton>(b), false);
+            for (int a = 0; a < engine::kPadAxisCount; ++a) input.setPadAxis(pad, static_cast<engine::PadAxis>(a), 0);
+            std::erase_if(pads_, [&](SDL_GameController* c) {
+                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) != e.cdevice.which) return false;
+                SDL_GameControllerClose(c);
+                return true;
+            });
+            break;
+        }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
         case SDL_CONTROLLERAXISMOTION: {
             const SDL_JoystickID id = e.type == SDL_CONTROLLERAXISMOTION ? e.caxis.which : e.cbutton.which;
-            int pad = 0;
-            for (std::size_t i = 0; i < pads_.size(); ++i) {
-                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads_[i])) == id) pad = static_cast<int>(i) + 1;
-            }
+            const int pad = slots_.padOf(id);
             if (pad == 0) break;
             if (e.type == SDL_CONTROLLERAXISMOTION) {
                 if (auto a = padAxisOf(e.caxis.axis)) {

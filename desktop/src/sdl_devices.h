@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "desktop/src/pad_slots.h"
 #include "engine/audio/audio_system.h"
 
 union SDL_Event;
@@ -48,14 +49,21 @@ private:
 };
 
 // Turns window events into the input system's device calls: keyboard, mouse as pointer 0 (the
-// mouse acts as a finger on the on-screen controls), touches, and up to four game controllers.
+// mouse acts as a finger on the on-screen controls), touches, and up to four game controllers, each
+// playing the player PadSlots gives it.
 class SdlInput {
 public:
+    // Starts SDL's game controllers, so pads plugged in before and during the run are announced.
+    SdlInput();
     ~SdlInput();
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
     void handle(const SDL_Event& e, engine::InputSystem& input, int screenHeight);
 
 private:
     std::vector<SDL_GameController*> pads_;
+    PadSlots slots_;
+    bool controllersStarted_ = false;
 };
 
 }  // namespace desktop

@@ -5,6 +5,9 @@
 #include "game/app/register.h"
 #include "game/levels/register.h"
 #include "game/menus/main_menu.h"
+#include "game/menus/player_selection.h"
+#include "game/menus/return_button.h"
+#include "game/menus/title_menu.h"
 
 void registerMenusTypes() {
     static const bool once = [] {
@@ -12,6 +15,11 @@ void registerMenusTypes() {
         registerLevelsTypes();
         Zorvin::registerAppTypes();
         engine::registerType<MyPrMainMenu>("MyPrMainMenu");
+        engine::registerType<PrMainMenu>("PrMainMenu");
+        engine::registerType<PrTitleID>("PrTitleID");
+        engine::registerType<PrPlayerSelection>("PrPlayerSelection");
+        engine::registerType<MyReturn>("MyReturn");
+        engine::registerType<MyMultiplayer>("MyMultiplayer");
         return true;
     }();
     (void)once;

@@ -298,3 +298,22 @@ TEST(MainMenuFaults, MissingCharactersNamesAndWeaponsAreEmptyAndLogged) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MainMenuMultiplayer, TheButtonLeadsToTheTitleMenuAndTheLobbysReturnComesBackRunning) {
+    Menu m("public_server", 1);
+    m.press("BtnMultiplayer");
+    m.app.tick();
+    ASSERT_EQ(m.app.world.activeScene().name(), "Title");
+    ASSERT_TRUE(m.app.world.loadSceneNow("Lobby"));
+    m.app.tick();
+    // As a paused page leaves it.
+    m.app.world.setTimeScale(0);
+    EXPECT_TRUE(m.app.click("BtnReturn"));
+    EXPECT_EQ(m.app.world.time().timeScale, 1);
+    m.app.tick();
+    EXPECT_EQ(m.app.world.activeScene().name(), "my001");
+}
+
+}  // namespace
