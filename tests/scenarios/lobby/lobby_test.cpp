@@ -108,7 +108,7 @@ TEST_F(FourPads, EveryModeOfTheTitleMenuStartsWithThePlayersWhoJoined) {
         int players;
         std::string level;
     };
-    for (const Case& c : {Case{0, 1, "TestLevel"}, Case{1, 2, "TestLevel"}, Case{2, 3, "DeathMatch01"},
+    for (const Case& c : {Case{0, 1, "Mission01"}, Case{1, 2, "Mission01Coop"}, Case{2, 3, "DeathMatch01"},
                           Case{3, 2, "Survival01"}, Case{4, 4, "TowerDefense01"}, Case{5, 2, "TeamDeathMatch01"}}) {
         SCOPED_TRACE(c.level + " " + std::to_string(c.players));
         PrPlayerInfo::resetStatics();
