@@ -580,7 +580,10 @@ void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustu
         bool posed = false;
         if (auto* animator = r->getComponentInParent<engine::Animator>(); animator && animator->isActiveAndEnabled()) {
             model = statePose(*animator, now) * armPose(*animator, r->transform()) * model;
-            if (mr->mesh && !mr->mesh->clips.empty()) moves = partMoves(*mr->mesh, clipFor(*animator, *mr->mesh));
+            if (mr->mesh && !mr->mesh->nodes.empty()) {
+                const LookAt look{model.inverse().multiplyPoint3x4(animator->lookAtPosition()), animator->lookAtWeight()};
+                moves = partMoves(*mr->mesh, clipsFor(*animator, *mr->mesh), look);
+            }
             posed = true;
         }
         const engine::Material* material = r->drawnMaterial(0);

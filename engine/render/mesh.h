@@ -76,6 +76,9 @@ public:
     // The node tree posed at `time` seconds into the clip (clamped to its length): the nodes the clip
     // moves take its blended keys, the others keep their rest placement.
     std::vector<MeshNode> pose(const MeshClip& clip, float time) const;
+    // Moves the nodes the clip animates in `pose` towards the clip's keys at `time` by `weight` (0: as
+    // they were, 1: the clip's own), leaving the others: clips played over one another, each on top.
+    static void blend(std::vector<MeshNode>& pose, const MeshClip& clip, float time, float weight);
     // Each node's placement in the model for a pose of the node tree (parents first).
     static std::vector<Matrix4x4> nodeMatrices(const std::vector<MeshNode>& pose);
 

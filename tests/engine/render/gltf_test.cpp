@@ -119,6 +119,29 @@ TEST(Gltf, ClipsPoseTheNodesTheyNameAtTheTimesAsked) {
     }
 }
 
+TEST(Gltf, ABlendedClipMovesOnlyItsNodesAndOnlyByItsWeight) {
+    const auto mesh = readGltf(model(), false, "tiny.gltf");
+    const MeshClip& clip = *mesh->clip("Turn");
+    auto yaw = [](const MeshNode& n) {
+        const Vector3 forward = n.rotation * Vector3::forward();
+        return std::atan2(-forward.x, forward.z) * 180 / 3.14159265f;
+    };
+    struct Case {
+        float weight;
+        float yaw;
+    };
+    for (const Case& c : {Case{0, 0}, Case{0.5f, 45}, Case{1, 90}, Case{2, 90}}) {
+        std::vector<MeshNode> pose = mesh->nodes;
+        Mesh::blend(pose, clip, 1, c.weight);
+        EXPECT_NEAR(yaw(pose[1]), c.yaw, 0.01f) << "weight " << c.weight;
+        expectNear(pose[0].position, mesh->nodes[0].position);
+        EXPECT_NEAR(yaw(pose[0]), 0, 0.01f) << "the root is not in the clip";
+    }
+    std::vector<MeshNode> stacked = mesh->pose(clip, 1);
+    Mesh::blend(stacked, clip, 0, 0.5f);
+    EXPECT_NEAR(yaw(stacked[1]), 45, 0.01f) << "a clip over another goes half way from where the first put it";
+}
+
 TEST(Gltf, TheProjectsModelsLoadWithTheirParts) {
     for (const auto& entry : std::filesystem::directory_iterator(defaultContentRoot() / "meshes")) {
         if (entry.path().extension() != ".gltf") continue;
@@ -135,7 +158,12 @@ TEST(Gltf, TheProjectsModelsLoadWithTheirParts) {
     ASSERT_GE(head, 0);
     EXPECT_EQ(body->nodes[static_cast<std::size_t>(head)].parent, torso);
     EXPECT_NEAR(body->bounds().max().y, 1.75f, 0.01f);
-    EXPECT_NE(body->clip("Walk"), nullptr);
+    for (const char* figure : {"character", "soldier"}) {
+        const auto m = readGltf(readFile(defaultContentRoot() / "meshes" / (std::string(figure) + ".gltf")), false, figure);
+        for (const char* clip : {"Idle", "Walk", "Run", "Roll", "Crouch", "CrouchWalk", "Shoot", "Reload", "Melee",
+                                 "Throw", "Hit", "Die"})
+            EXPECT_NE(m->clip(clip), nullptr) << figure << " " << clip;
+    }
 }
 
 TEST(Gltf, BadFilesAreRefusedNamingTheFileAndTheFault) {
