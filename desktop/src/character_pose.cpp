@@ -159,4 +159,10 @@ std::vector<Matrix4x4> partMoves(const engine::Mesh& mesh, const std::vector<Cli
     return moves;
 }
 
+std::vector<Vector3> bentVertices(const engine::Mesh& mesh, const std::vector<Matrix4x4>& moves) {
+    std::vector<Matrix4x4> placed = engine::Mesh::nodeMatrices(mesh.nodes);
+    for (std::size_t i = 0; i < placed.size() && i < moves.size(); ++i) placed[i] = moves[i] * placed[i];
+    return mesh.skinnedVertices(placed);
+}
+
 }  // namespace desktop

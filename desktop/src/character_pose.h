@@ -41,4 +41,8 @@ struct LookAt {
 std::vector<engine::Matrix4x4> partMoves(const engine::Mesh& mesh, const std::vector<ClipPlay>& plays,
                                          const LookAt& look = {});
 
+// The model's vertices with its skinned parts bent by the bones as `moves` (from partMoves; empty for
+// the rest pose) place them.
+std::vector<engine::Vector3> bentVertices(const engine::Mesh& mesh, const std::vector<engine::Matrix4x4>& moves);
+
 }  // namespace desktop

@@ -567,6 +567,7 @@ void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustu
                            bool castersOnly) {
     for (auto& b : opaque_) b.instances.clear();
     for (auto& b : transparent_) b.instances.clear();
+    skinnedVertices_.clear();
     const double now = rw.world().time().time;
     for (engine::Renderer* r : rw.renderers().items()) {
         if (!r->isActiveAndEnabled()) continue;
@@ -593,6 +594,8 @@ void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustu
         const bool seeThrough = c.a < 0.99f;
         auto& batches = seeThrough ? transparent_ : opaque_;
         auto& index = seeThrough ? transparentIndex_ : opaqueIndex_;
+        const float rest[8] = {c.r, c.g, c.b, c.a, e.r, e.g, e.b, grid};
+        std::vector<Vector3> bent;
         for (const GpuMesh& m : pieces) {
             const Matrix4x4 placed =
                 m.node >= 0 && static_cast<std::size_t>(m.node) < moves.size() ? model * moves[static_cast<std::size_t>(m.node)] : model;
@@ -602,12 +605,17 @@ void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustu
                 if (!castersOnly) ++stats_.culled;
                 continue;
             }
+            if (m.skinned) {
+                if (bent.empty()) bent = bentVertices(*mr->mesh, moves);
+                addSkinned(m, bent, model, rest);
+                if (!castersOnly) ++stats_.instances;
+                continue;
+            }
             auto [it, added] = index.try_emplace(&m, batches.size());
             if (added) batches.push_back({&m, {}});
             Instance& in = batches[it->second].instances.emplace_back();
             in.depth = (box.center - eye).sqrMagnitude();
             std::copy(placed.m, placed.m + 16, in.data.begin());
-            const float rest[8] = {c.r, c.g, c.b, c.a, e.r, e.g, e.b, grid};
             std::copy(rest, rest + 8, in.data.begin() + 16);
             if (!castersOnly) ++stats_.instances;
         }
@@ -628,6 +636,7 @@ void SceneRenderer::drawRenderers(engine::RenderWorld& rw, engine::Camera& cam, 
     gather(rw, cam.cullingMask, view, cam.transform().position(), false);
     glUniform1i(uLit_, 1);
     drawBatches(opaque_);
+    drawSkinned();
     drawBatches(transparent_);
 }
 
@@ -659,9 +668,18 @@ void SceneRenderer::drawShadowMap(engine::RenderWorld& rw, const Matrix4x4& view
     const Matrix4x4 toWorld = viewProjection.inverse();
     gather(rw, -1, ViewFrustum(viewProjection), toWorld.multiplyPoint({0, 0, -1}), true);
     drawBatches(opaque_);
+    drawSkinned();
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (scissor) glEnable(GL_SCISSOR_TEST);
+}
+
+void SceneRenderer::drawSkinned() {
+    if (skinnedVertices_.empty()) return;
+    std::vector<std::uint32_t>& indices = mergedIndices_;
+    indices.resize(skinnedVertices_.size() / kMergedFloats);
+    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint32_t>(i);
+    drawMergedVertices(skinnedVertices_, indices);
 }
 
 void SceneRenderer::drawBatches(std::vector<Batch>& batches) {
@@ -716,14 +734,29 @@ void SceneRenderer::drawMerged(const Batch& batch) {
         }
         for (std::uint32_t i : mesh.indices) indices.push_back(base + i);
     }
+    drawMergedVertices(out, indices);
+}
+
+void SceneRenderer::drawMergedVertices(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices) {
     glBindVertexArray(mergedVao_);
     setSingleInstance();
     glBindBuffer(GL_ARRAY_BUFFER, mergedVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(out.size() * sizeof(float)), out.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                  indices.data(), GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
+}
+
+void SceneRenderer::addSkinned(const GpuMesh& piece, const std::vector<Vector3>& bent, const Matrix4x4& model,
+                               const float* tint) {
+    for (std::size_t k = 0; k < piece.sources.size(); ++k) {
+        const Vertex& v = piece.vertices[k];
+        const auto source = static_cast<std::size_t>(piece.sources[k]);
+        const Vector3 p = model.multiplyPoint3x4(source < bent.size() ? bent[source] : Vector3{v.px, v.py, v.pz});
+        skinnedVertices_.insert(skinnedVertices_.end(), {p.x, p.y, p.z, v.r * tint[0], v.g * tint[1], v.b * tint[2],
+                                                         v.a * tint[3], tint[4] + v.ex, tint[5] + v.ey, tint[6] + v.ez, tint[7]});
+    }
 }
 
 const std::vector<SceneRenderer::GpuMesh>& SceneRenderer::meshFor(const engine::Mesh& mesh) {
@@ -732,19 +765,25 @@ const std::vector<SceneRenderer::GpuMesh>& SceneRenderer::meshFor(const engine::
     auto colorOf = [&](std::size_t v) { return v < mesh.colors.size() ? mesh.colors[v] : Color::white(); };
     auto glowOf = [&](std::size_t v) { return v < mesh.emission.size() ? mesh.emission[v] : Color{0, 0, 0, 0}; };
     // One piece a node when clips can move the nodes each on its own; otherwise one piece in all.
-    std::vector<engine::MeshPart> parts = mesh.clips.empty() ? std::vector<engine::MeshPart>{} : mesh.parts;
+    std::vector<engine::MeshPart> parts = mesh.clips.empty() && !mesh.skinned() ? std::vector<engine::MeshPart>{} : mesh.parts;
     if (parts.empty()) parts.push_back({-1, 0, static_cast<int>(mesh.triangles.size())});
     std::vector<GpuMesh> pieces;
     for (const engine::MeshPart& part : parts) {
         std::vector<Vertex> vertices;
+        std::vector<int> sources;
         const auto end = std::min(mesh.triangles.size(), static_cast<std::size_t>(part.firstIndex + part.indexCount));
         for (auto k = static_cast<std::size_t>(part.firstIndex); k < end; ++k) {
             const auto v = static_cast<std::size_t>(mesh.triangles[k]);
             addVertex(vertices, mesh.vertices[v], colorOf(v), glowOf(v));
+            sources.push_back(mesh.triangles[k]);
         }
         if (vertices.empty()) continue;
         pieces.push_back(upload(vertices));
         pieces.back().node = part.node;
+        if (part.skin >= 0 && mesh.skinned()) {
+            pieces.back().skinned = true;
+            pieces.back().sources = std::move(sources);
+        }
     }
     return assetMeshes_.emplace(&mesh, std::move(pieces)).first->second;
 }

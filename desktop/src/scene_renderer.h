@@ -55,6 +55,8 @@ private:
         unsigned ebo = 0;
         int count = 0;  // indices
         int node = -1;  // the model's node that carries this piece, moved by clips
+        bool skinned = false;  // bent by the model's bones: placed on the CPU every frame
+        std::vector<int> sources;  // per corner of a skinned piece, the model's vertex it comes from
         engine::Bounds bounds;  // in the mesh's own space
         std::vector<Vertex> vertices;  // kept for placing small meshes on the CPU
         std::vector<std::uint32_t> indices;
@@ -79,6 +81,12 @@ private:
     void drawBatches(std::vector<Batch>& batches);
     static bool merged(const GpuMesh& mesh);
     void drawMerged(const Batch& batch);
+    void drawSkinned();
+    void drawMergedVertices(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
+    // Adds a skinned piece bent to `bent` (the model's vertices) and placed by `model` to this pass's
+    // skinned corners, tinted as an instance's data says.
+    void addSkinned(const GpuMesh& piece, const std::vector<engine::Vector3>& bent, const engine::Matrix4x4& model,
+                    const float* tint);
     void drawLines(engine::RenderWorld& rw, engine::Camera& cam);
     void drawParticles(engine::RenderWorld& rw, engine::Camera& cam);
     void drawDynamic(const std::vector<float>& data, int count);
@@ -103,6 +111,7 @@ private:
     std::vector<Batch> opaque_, transparent_;
     std::unordered_map<const GpuMesh*, std::size_t> opaqueIndex_, transparentIndex_;
     std::vector<float> uploadScratch_;
+    std::vector<float> skinnedVertices_;  // this pass's skinned pieces, in the merged vertex layout
     Stats stats_;
 };
 

@@ -61,6 +61,30 @@ std::vector<Matrix4x4> Mesh::nodeMatrices(const std::vector<MeshNode>& nodes) {
     return world;
 }
 
+std::vector<Vector3> Mesh::skinnedVertices(const std::vector<Matrix4x4>& nodeWorld) const {
+    std::vector<Vector3> out = vertices;
+    for (const MeshPart& part : parts) {
+        if (part.skin < 0 || static_cast<std::size_t>(part.skin) >= skins.size()) continue;
+        const MeshSkin& skin = skins[static_cast<std::size_t>(part.skin)];
+        std::vector<Matrix4x4> pull(skin.joints.size(), Matrix4x4::identity());
+        for (std::size_t j = 0; j < pull.size(); ++j) {
+            const auto node = static_cast<std::size_t>(skin.joints[j]);
+            if (node < nodeWorld.size()) pull[j] = nodeWorld[node] * skin.inverseBindMatrices[j];
+        }
+        const auto end = std::min(vertices.size(), static_cast<std::size_t>(part.firstVertex + part.vertexCount));
+        for (auto v = static_cast<std::size_t>(part.firstVertex); v < end && v < bones.size(); ++v) {
+            Vector3 bent;
+            for (std::size_t k = 0; k < 4; ++k) {
+                const float w = bones[v].weights[k];
+                const auto slot = static_cast<std::size_t>(bones[v].joints[k]);
+                if (w > 0 && slot < pull.size()) bent = bent + pull[slot].multiplyPoint3x4(vertices[v]) * w;
+            }
+            out[v] = bent;
+        }
+    }
+    return out;
+}
+
 std::unique_ptr<Mesh> placeholderMesh() {
     auto mesh = std::make_unique<Mesh>();
     // A double pyramid half a metre wide standing on the ground, in a colour no model of ours uses.
