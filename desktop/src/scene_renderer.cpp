@@ -161,6 +161,30 @@ std::vector<Vertex> cube() {
     return v;
 }
 
+// Beyond this distance from the eye a model piece is drawn as boxes: a few pixels tall there, the
+// software rasteriser's set-up per triangle is what its detail would cost.
+constexpr float kCoarseDistance = 14;
+
+// A piece's far stand-in: each of its parts as the box around it, in the part's first corner colour.
+std::vector<Vertex> coarseOf(const engine::Mesh& mesh, const std::vector<engine::MeshPart>& parts) {
+    static const std::vector<Vertex> unit = cube();
+    std::vector<Vertex> out;
+    for (const engine::MeshPart& part : parts) {
+        const auto end = std::min(mesh.triangles.size(), static_cast<std::size_t>(part.firstIndex + part.indexCount));
+        if (static_cast<std::size_t>(part.firstIndex) >= end) continue;
+        const auto first = static_cast<std::size_t>(mesh.triangles[static_cast<std::size_t>(part.firstIndex)]);
+        engine::Bounds box(mesh.vertices[first], Vector3::zero());
+        for (auto k = static_cast<std::size_t>(part.firstIndex); k < end; ++k)
+            box.encapsulate(mesh.vertices[static_cast<std::size_t>(mesh.triangles[k])]);
+        const Color c = first < mesh.colors.size() ? mesh.colors[first] : Color::white();
+        const Color glow = first < mesh.emission.size() ? mesh.emission[first] : Color{0, 0, 0, 0};
+        const Vector3 size = box.size();
+        for (const Vertex& v : unit)
+            addVertex(out, box.center + Vector3{v.px * size.x, v.py * size.y, v.pz * size.z}, c, glow);
+    }
+    return out;
+}
+
 // Round shapes are low-poly and flat-shaded: few sides, each face its own normal.
 constexpr int kSegments = 8;
 
@@ -327,6 +351,7 @@ SceneRenderer::~SceneRenderer() {
     for (auto& [asset, pieces] : assetMeshes_) {
         for (auto& m : pieces) release(m);
     }
+    for (auto& [piece, stand] : coarse_) release(stand);
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (mergedVbo_) glDeleteBuffers(1, &mergedVbo_);
     if (mergedEbo_) glDeleteBuffers(1, &mergedEbo_);
@@ -611,10 +636,12 @@ void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustu
                 if (!castersOnly) ++stats_.instances;
                 continue;
             }
-            auto [it, added] = index.try_emplace(&m, batches.size());
-            if (added) batches.push_back({&m, {}});
+            const float depth = (box.center - eye).sqrMagnitude();
+            const GpuMesh& drawn = detailFor(m, depth, castersOnly);
+            auto [it, added] = index.try_emplace(&drawn, batches.size());
+            if (added) batches.push_back({&drawn, {}});
             Instance& in = batches[it->second].instances.emplace_back();
-            in.depth = (box.center - eye).sqrMagnitude();
+            in.depth = depth;
             std::copy(placed.m, placed.m + 16, in.data.begin());
             std::copy(rest, rest + 8, in.data.begin() + 16);
             if (!castersOnly) ++stats_.instances;
@@ -711,6 +738,12 @@ void SceneRenderer::drawBatches(std::vector<Batch>& batches) {
     }
 }
 
+const SceneRenderer::GpuMesh& SceneRenderer::detailFor(const GpuMesh& piece, float distance2, bool castersOnly) const {
+    if (!piece.coarse || (!castersOnly && distance2 < kCoarseDistance * kCoarseDistance)) return piece;
+    const auto it = coarse_.find(&piece);
+    return it == coarse_.end() ? piece : it->second;
+}
+
 bool SceneRenderer::merged(const GpuMesh& mesh) { return mesh.vertices.size() <= kMergedVertexLimit; }
 
 void SceneRenderer::drawMerged(const Batch& batch) {
@@ -785,7 +818,20 @@ const std::vector<SceneRenderer::GpuMesh>& SceneRenderer::meshFor(const engine::
             pieces.back().sources = std::move(sources);
         }
     }
-    return assetMeshes_.emplace(&mesh, std::move(pieces)).first->second;
+    for (std::size_t i = 0; i < pieces.size() && i < parts.size(); ++i) {
+        if (pieces[i].skinned) continue;
+        const bool whole = parts[i].node < 0 && parts.size() == 1;
+        std::vector<Vertex> stand = coarseOf(mesh, whole && !mesh.parts.empty() ? mesh.parts : std::vector<engine::MeshPart>{parts[i]});
+        // Worth it only where it spares most of the triangles.
+        if (stand.empty() || stand.size() * 5 > pieces[i].vertices.size() * 3) continue;
+        pieces[i].coarse = true;
+        stand.swap(pieces[i].standIn);
+    }
+    const std::vector<GpuMesh>& kept = assetMeshes_.emplace(&mesh, std::move(pieces)).first->second;
+    for (const GpuMesh& piece : kept) {
+        if (piece.coarse) coarse_.emplace(&piece, upload(piece.standIn));
+    }
+    return kept;
 }
 
 void SceneRenderer::drawDynamic(const std::vector<float>& data, int count) {

@@ -57,6 +57,8 @@ private:
         int node = -1;  // the model's node that carries this piece, moved by clips
         bool skinned = false;  // bent by the model's bones: placed on the CPU every frame
         std::vector<int> sources;  // per corner of a skinned piece, the model's vertex it comes from
+        bool coarse = false;  // has a far stand-in
+        std::vector<Vertex> standIn;  // its corners until uploaded
         engine::Bounds bounds;  // in the mesh's own space
         std::vector<Vertex> vertices;  // kept for placing small meshes on the CPU
         std::vector<std::uint32_t> indices;
@@ -92,6 +94,8 @@ private:
     void drawDynamic(const std::vector<float>& data, int count);
     GpuMesh upload(const std::vector<Vertex>& vertices);
     const std::vector<GpuMesh>& meshFor(const engine::Mesh& mesh);
+    // The piece as drawn `distance2` (squared) from the eye: far ones, and shadows, take its stand-in.
+    const GpuMesh& detailFor(const GpuMesh& piece, float distance2, bool castersOnly) const;
 
     unsigned program_ = 0;
     unsigned shadowProgram_ = 0;
@@ -102,6 +106,8 @@ private:
         uPointCount_ = -1, uPointPosition_ = -1, uPointColor_ = -1;
     std::vector<GpuMesh> meshes_;  // one per primitive shape, in the enumeration's order
     std::unordered_map<const engine::Mesh*, std::vector<GpuMesh>> assetMeshes_;  // uploaded on first draw
+    // Far stand-ins of model pieces (each part of the piece as its box); a piece without one has none.
+    std::unordered_map<const GpuMesh*, GpuMesh> coarse_;
     unsigned instanceVbo_ = 0;
     unsigned mergedVao_ = 0, mergedVbo_ = 0, mergedEbo_ = 0;
     std::vector<float> mergedVertices_;
