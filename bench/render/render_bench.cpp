@@ -1,7 +1,9 @@
 // Drawing the Sandbox crowded with 200 and with 2,000 target dummies in one window, the two crowds
 // drawn in turns so that both see the same machine load. Prints per crowd the drawing time per frame
 // (until the GPU driver has finished it) and the draw calls, and the ratio of the two times with its
-// spread over the rounds. Runs in a hidden window: under Xvfb, or on SDL's off-screen driver.
+// spread over the rounds. Then 50 skinned characters walking, running and idling: their posing and
+// skinning alone, and the whole frame's drawing. Runs in a hidden window: under Xvfb, or on SDL's
+// off-screen driver.
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/src/character_pose.h"
 #include "desktop/src/register_all.h"
 #include "desktop/src/scene_renderer.h"
 #include "desktop/src/ui_renderer.h"
@@ -21,6 +24,7 @@
 #include "desktop/standin/standin.h"
 #include "engine/content/content.h"
 #include "engine/platform/platform_services.h"
+#include "engine/render/renderer.h"
 
 namespace {
 
@@ -47,6 +51,44 @@ struct Crowd {
             world.instantiate(dummy, at, engine::Quaternion::identity());
         }
         for (int i = 0; i < 5; ++i) world.tick(1.0f / 60);
+    }
+};
+
+constexpr int kCharacters = 50;
+
+// The Sandbox with skinned characters on a grid, each with its own animator at its own speed.
+struct Figures {
+    engine::World world;
+    std::vector<engine::Animator*> animators;
+    engine::Mesh* body = nullptr;
+
+    Figures() {
+        engine::Content& content = engine::installContent(world);
+        engine::platformServices(world).setBridge(desktop::makeStandIn(world, std::filesystem::path("none")));
+        world.loadSceneNow("Sandbox");
+        body = &content.asset<engine::Mesh>("meshes/character");
+        for (int i = 0; i < kCharacters; ++i) {
+            engine::GameObject& figure = world.createObject("Figure");
+            figure.transform().setPosition({static_cast<float>(i % 10) * 1.5f - 7, 0, static_cast<float>(i / 10) * 1.5f - 3});
+            auto* animator = figure.addComponent<engine::Animator>();
+            animator->controller = &content.asset<engine::AnimatorController>("animators/player");
+            figure.addComponent<engine::MeshRenderer>()->mesh = body;
+            animators.push_back(animator);
+        }
+        world.tick(1.0f / 60);
+        for (int i = 0; i < kCharacters; ++i) animators[static_cast<std::size_t>(i)]->setFloat("Speed", static_cast<float>(i % 3));
+        for (int i = 0; i < 5; ++i) world.tick(1.0f / 60);
+    }
+
+    // What drawing does for every character before the driver sees it: the clips to play, the posed
+    // nodes, the bent vertices.
+    std::size_t pose() {
+        std::size_t corners = 0;
+        for (engine::Animator* a : animators) {
+            const std::vector<engine::Matrix4x4> moves = desktop::partMoves(*body, desktop::clipsFor(*a, *body));
+            corners += desktop::bentVertices(*body, moves).size();
+        }
+        return corners;
     }
 };
 
@@ -116,5 +158,31 @@ int main() {
                 *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
     std::printf("2000 / 200 processor time: %.2f (rounds %.2f to %.2f)\n", median(cpuRatios),
                 *std::min_element(cpuRatios.begin(), cpuRatios.end()), *std::max_element(cpuRatios.begin(), cpuRatios.end()));
+
+    Figures figures;
+    figures.world.setScreenSize(window.width(), window.height());
+    std::vector<double> poseMs, drawMs;
+    std::size_t corners = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        std::chrono::duration<double, std::milli> posing{}, drawing{};
+        for (int f = 0; f < kFramesPerRound; ++f) {
+            figures.world.tick(1.0f / 60);
+            const auto t0 = std::chrono::steady_clock::now();
+            corners = figures.pose();
+            const auto t1 = std::chrono::steady_clock::now();
+            scene.draw(figures.world, window.width(), window.height());
+            glFinish();
+            posing += t1 - t0;
+            drawing += std::chrono::steady_clock::now() - t1;
+        }
+        poseMs.push_back(posing.count() / kFramesPerRound);
+        drawMs.push_back(drawing.count() / kFramesPerRound);
+    }
+    std::printf("%d skinned characters (%zu corners each): posing and skinning %.2f ms/frame (%.2f to %.2f), "
+                "drawing the frame %.1f ms (%.1f to %.1f), %d draw calls/frame\n",
+                kCharacters, corners / kCharacters, median(poseMs), *std::min_element(poseMs.begin(), poseMs.end()),
+                *std::max_element(poseMs.begin(), poseMs.end()), median(drawMs),
+                *std::min_element(drawMs.begin(), drawMs.end()), *std::max_element(drawMs.begin(), drawMs.end()),
+                scene.stats().drawCalls);
     return 0;
 }

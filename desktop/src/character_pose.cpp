@@ -1,5 +1,6 @@
 #include "desktop/src/character_pose.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -18,6 +19,32 @@ namespace {
 Matrix4x4 about(const Vector3& point, const Quaternion& frame, const Matrix4x4& local) {
     const Matrix4x4 at = Matrix4x4::trs(point, frame, Vector3::one());
     return at * local * at.inverse();
+}
+
+// Turns the head node and what it carries about the vertical through it, towards the look target
+// (at most a quarter turn either way), by the look's weight.
+void turnHead(const engine::Mesh& mesh, const std::vector<Matrix4x4>& posed, const LookAt& look,
+              std::vector<Matrix4x4>& moves) {
+    int head = -1;
+    for (std::size_t i = 0; i < mesh.nodes.size(); ++i) {
+        if (mesh.nodes[i].name == "Head") head = static_cast<int>(i);
+    }
+    if (head < 0) return;
+    const Matrix4x4& at = posed[static_cast<std::size_t>(head)];
+    const Vector3 pivot = at.multiplyPoint3x4(Vector3::zero());
+    Vector3 facing = at.multiplyVector(Vector3::forward());
+    Vector3 wanted = look.target - pivot;
+    facing.y = wanted.y = 0;
+    if (facing.sqrMagnitude() < 1e-6f || wanted.sqrMagnitude() < 1e-6f) return;
+    const float angle = std::clamp(Vector3::signedAngle(facing, wanted, Vector3::up()), -90.0f, 90.0f);
+    const Matrix4x4 turn = Matrix4x4::translate(pivot) *
+                           Matrix4x4::rotate(Quaternion::angleAxis(angle * std::min(look.weight, 1.0f), Vector3::up())) *
+                           Matrix4x4::translate(-pivot);
+    for (std::size_t i = 0; i < mesh.nodes.size(); ++i) {
+        int n = static_cast<int>(i);
+        while (n >= 0 && n != head) n = mesh.nodes[static_cast<std::size_t>(n)].parent;
+        if (n == head) moves[i] = turn * moves[i];
+    }
 }
 
 }  // namespace
@@ -64,35 +91,78 @@ Matrix4x4 armPose(const engine::Animator& animator, const engine::Transform& par
     return Matrix4x4::identity();
 }
 
-ClipPlay clipFor(engine::Animator& animator, const engine::Mesh& mesh) {
-    if (mesh.clips.empty()) return {};
-    const engine::AnimatorStateInfo state = animator.getCurrentStateInfo(0);
-    const float through = state.loop ? state.normalizedTime - std::floor(state.normalizedTime)
-                                     : std::min(state.normalizedTime, 1.0f);
-    if (const engine::MeshClip* own = mesh.clip(state.name.str())) return {own, through * own->length, 1};
-    const engine::MeshClip* walk = mesh.clip("Walk");
-    if (!walk || state.name.str().find("Grounded") == std::string::npos || !animator.controller ||
-        animator.controller->parameterIndex("Speed") < 0)
-        return {};
-    const float speed = animator.getFloat("Speed");
-    if (speed <= 0.05f) return {};
-    return {walk, through * walk->length, std::min(1.0f, speed * 2)};
+namespace {
+
+bool has(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
+
+float through(const engine::AnimatorStateInfo& state) {
+    return state.loop ? state.normalizedTime - std::floor(state.normalizedTime) : std::min(state.normalizedTime, 1.0f);
 }
 
-std::vector<Matrix4x4> partMoves(const engine::Mesh& mesh, const ClipPlay& play) {
+// The clip a state of that name plays: its own name first, then the name of its kind.
+const engine::MeshClip* clipOf(const engine::Mesh& mesh, const std::string& state, bool base) {
+    if (const engine::MeshClip* own = mesh.clip(state)) return own;
+    static const std::pair<const char*, const char*> kinds[] = {
+        {"Roll", "Roll"}, {"Death", "Die"}, {"Dead", "Die"}, {"GameOver", "Die"}, {"Melee", "Melee"},
+        {"Hit", "Hit"},   {"Shoot", "Shoot"}, {"Reload", "Reload"}, {"Throw", "Throw"},
+    };
+    for (const auto& [part, clip] : kinds) {
+        if (has(state, part)) return mesh.clip(clip);
+    }
+    return base ? mesh.clip("Idle") : nullptr;
+}
+
+void play(std::vector<ClipPlay>& out, const engine::MeshClip* clip, float through, float weight) {
+    if (clip && weight > 0) out.push_back({clip, through * clip->length, std::min(weight, 1.0f)});
+}
+
+}  // namespace
+
+std::vector<ClipPlay> clipsFor(engine::Animator& animator, const engine::Mesh& mesh) {
+    std::vector<ClipPlay> out;
+    if (mesh.clips.empty() || !animator.controller) return out;
+    const engine::AnimatorStateInfo state = animator.getCurrentStateInfo(0);
+    const std::string& name = state.name.str();
+    const float t = through(state);
+    const float speed = animator.controller->parameterIndex("Speed") >= 0 ? animator.getFloat("Speed") : 0;
+    if (has(name, "Crouch")) {
+        play(out, mesh.clip("Crouch"), t, 1);
+        play(out, mesh.clip("CrouchWalk"), t, speed * 2);
+    } else if (mesh.clip(name) || has(name, "Roll") || has(name, "Death") || has(name, "Dead") ||
+               has(name, "GameOver") || has(name, "Melee") || has(name, "Hit")) {
+        play(out, clipOf(mesh, name, true), t, 1);
+    } else {
+        play(out, mesh.clip("Idle"), t, 1);
+        if (has(name, "Grounded") || has(name, "Locomotion") || has(name, "Aiming")) {
+            play(out, mesh.clip("Walk"), t, speed * 2);
+            play(out, mesh.clip("Run"), t, speed - 1);
+        }
+    }
+    for (int layer = 1; layer < animator.layerCount(); ++layer) {
+        const engine::AnimatorStateInfo upper = animator.getCurrentStateInfo(layer);
+        play(out, clipOf(mesh, upper.name.str(), false), through(upper), animator.getLayerWeight(layer));
+    }
+    return out;
+}
+
+std::vector<Matrix4x4> partMoves(const engine::Mesh& mesh, const std::vector<ClipPlay>& plays, const LookAt& look) {
     std::vector<Matrix4x4> moves(mesh.nodes.size(), Matrix4x4::identity());
-    if (!play.clip || play.weight <= 0) return moves;
-    std::vector<engine::MeshNode> pose = mesh.pose(*play.clip, play.time);
-    for (std::size_t i = 0; i < pose.size(); ++i) {
-        const engine::MeshNode& rest = mesh.nodes[i];
-        pose[i].position = Vector3::lerp(rest.position, pose[i].position, play.weight);
-        pose[i].rotation = Quaternion::slerp(rest.rotation, pose[i].rotation, play.weight);
-        pose[i].scale = Vector3::lerp(rest.scale, pose[i].scale, play.weight);
+    if (plays.empty() && look.weight <= 0) return moves;
+    std::vector<engine::MeshNode> pose = mesh.nodes;
+    for (const ClipPlay& p : plays) {
+        if (p.clip) engine::Mesh::blend(pose, *p.clip, p.time, p.weight);
     }
     const std::vector<Matrix4x4> rest = engine::Mesh::nodeMatrices(mesh.nodes);
     const std::vector<Matrix4x4> posed = engine::Mesh::nodeMatrices(pose);
     for (std::size_t i = 0; i < moves.size(); ++i) moves[i] = posed[i] * rest[i].inverse();
+    if (look.weight > 0) turnHead(mesh, posed, look, moves);
     return moves;
+}
+
+std::vector<Vector3> bentVertices(const engine::Mesh& mesh, const std::vector<Matrix4x4>& moves) {
+    std::vector<Matrix4x4> placed = engine::Mesh::nodeMatrices(mesh.nodes);
+    for (std::size_t i = 0; i < placed.size() && i < moves.size(); ++i) placed[i] = moves[i] * placed[i];
+    return mesh.skinnedVertices(placed);
 }
 
 }  // namespace desktop

@@ -17,18 +17,32 @@ engine::Matrix4x4 statePose(engine::Animator& animator, double time);
 // part belongs to no IK-driven arm. Arms hang along their bone's local −Y.
 engine::Matrix4x4 armPose(const engine::Animator& animator, const engine::Transform& part);
 
-// A model's clip playing for the animator's base layer state: a clip named as the state plays through
-// the state; a grounded state plays "Walk" in step with it, shown more the faster the character goes.
-// No clip (null) leaves the model at rest.
+// One of a model's clips playing, over those before it.
 struct ClipPlay {
     const engine::MeshClip* clip = nullptr;
     float time = 0;    // seconds into the clip
-    float weight = 0;  // 0: the rest pose, 1: the clip's own
+    float weight = 0;  // 0: leaves the nodes as the clips before put them, 1: the clip's own
 };
-ClipPlay clipFor(engine::Animator& animator, const engine::Mesh& mesh);
+// The model's clips playing for the animator, base layer first. The base layer's state picks its clip
+// (a clip named as the state, or the clip its kind of state plays: "Roll", "Die", "Melee", "Hit",
+// "Crouch" over "CrouchWalk" by speed); a grounded state plays "Idle", "Walk" the faster it goes and
+// "Run" when sprinting. Each further layer plays its state's clip ("Shoot", "Reload", "Throw", "Hit")
+// by the layer's weight. A clip plays in step with its state. States without a clip add nothing.
+std::vector<ClipPlay> clipsFor(engine::Animator& animator, const engine::Mesh& mesh);
 
-// Per node of the model, the move from its rest placement to where the played clip puts it, in the
-// model's space; identities when nothing plays.
-std::vector<engine::Matrix4x4> partMoves(const engine::Mesh& mesh, const ClipPlay& play);
+// Where the model's head node ("Head") turns to, in the model's space; weight 0 leaves it.
+struct LookAt {
+    engine::Vector3 target;
+    float weight = 0;
+};
+
+// Per node of the model, the move from its rest placement to where the played clips and the look-at
+// put it, in the model's space; identities when nothing plays.
+std::vector<engine::Matrix4x4> partMoves(const engine::Mesh& mesh, const std::vector<ClipPlay>& plays,
+                                         const LookAt& look = {});
+
+// The model's vertices with its skinned parts bent by the bones as `moves` (from partMoves; empty for
+// the rest pose) place them.
+std::vector<engine::Vector3> bentVertices(const engine::Mesh& mesh, const std::vector<engine::Matrix4x4>& moves);
 
 }  // namespace desktop

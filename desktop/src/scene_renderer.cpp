@@ -161,6 +161,30 @@ std::vector<Vertex> cube() {
     return v;
 }
 
+// Beyond this distance from the eye a model piece is drawn as boxes: a few pixels tall there, the
+// software rasteriser's set-up per triangle is what its detail would cost.
+constexpr float kCoarseDistance = 14;
+
+// A piece's far stand-in: each of its parts as the box around it, in the part's first corner colour.
+std::vector<Vertex> coarseOf(const engine::Mesh& mesh, const std::vector<engine::MeshPart>& parts) {
+    static const std::vector<Vertex> unit = cube();
+    std::vector<Vertex> out;
+    for (const engine::MeshPart& part : parts) {
+        const auto end = std::min(mesh.triangles.size(), static_cast<std::size_t>(part.firstIndex + part.indexCount));
+        if (static_cast<std::size_t>(part.firstIndex) >= end) continue;
+        const auto first = static_cast<std::size_t>(mesh.triangles[static_cast<std::size_t>(part.firstIndex)]);
+        engine::Bounds box(mesh.vertices[first], Vector3::zero());
+        for (auto k = static_cast<std::size_t>(part.firstIndex); k < end; ++k)
+            box.encapsulate(mesh.vertices[static_cast<std::size_t>(mesh.triangles[k])]);
+        const Color c = first < mesh.colors.size() ? mesh.colors[first] : Color::white();
+        const Color glow = first < mesh.emission.size() ? mesh.emission[first] : Color{0, 0, 0, 0};
+        const Vector3 size = box.size();
+        for (const Vertex& v : unit)
+            addVertex(out, box.center + Vector3{v.px * size.x, v.py * size.y, v.pz * size.z}, c, glow);
+    }
+    return out;
+}
+
 // Round shapes are low-poly and flat-shaded: few sides, each face its own normal.
 constexpr int kSegments = 8;
 
@@ -327,6 +351,7 @@ SceneRenderer::~SceneRenderer() {
     for (auto& [asset, pieces] : assetMeshes_) {
         for (auto& m : pieces) release(m);
     }
+    for (auto& [piece, stand] : coarse_) release(stand);
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (mergedVbo_) glDeleteBuffers(1, &mergedVbo_);
     if (mergedEbo_) glDeleteBuffers(1, &mergedEbo_);
@@ -567,6 +592,7 @@ void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustu
                            bool castersOnly) {
     for (auto& b : opaque_) b.instances.clear();
     for (auto& b : transparent_) b.instances.clear();
+    skinnedVertices_.clear();
     const double now = rw.world().time().time;
     for (engine::Renderer* r : rw.renderers().items()) {
         if (!r->isActiveAndEnabled()) continue;
@@ -580,7 +606,10 @@ void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustu
         bool posed = false;
         if (auto* animator = r->getComponentInParent<engine::Animator>(); animator && animator->isActiveAndEnabled()) {
             model = statePose(*animator, now) * armPose(*animator, r->transform()) * model;
-            if (mr->mesh && !mr->mesh->clips.empty()) moves = partMoves(*mr->mesh, clipFor(*animator, *mr->mesh));
+            if (mr->mesh && !mr->mesh->nodes.empty()) {
+                const LookAt look{model.inverse().multiplyPoint3x4(animator->lookAtPosition()), animator->lookAtWeight()};
+                moves = partMoves(*mr->mesh, clipsFor(*animator, *mr->mesh), look);
+            }
             posed = true;
         }
         const engine::Material* material = r->drawnMaterial(0);
@@ -590,6 +619,8 @@ void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustu
         const bool seeThrough = c.a < 0.99f;
         auto& batches = seeThrough ? transparent_ : opaque_;
         auto& index = seeThrough ? transparentIndex_ : opaqueIndex_;
+        const float rest[8] = {c.r, c.g, c.b, c.a, e.r, e.g, e.b, grid};
+        std::vector<Vector3> bent;
         for (const GpuMesh& m : pieces) {
             const Matrix4x4 placed =
                 m.node >= 0 && static_cast<std::size_t>(m.node) < moves.size() ? model * moves[static_cast<std::size_t>(m.node)] : model;
@@ -599,12 +630,19 @@ void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustu
                 if (!castersOnly) ++stats_.culled;
                 continue;
             }
-            auto [it, added] = index.try_emplace(&m, batches.size());
-            if (added) batches.push_back({&m, {}});
+            if (m.skinned) {
+                if (bent.empty()) bent = bentVertices(*mr->mesh, moves);
+                addSkinned(m, bent, model, rest);
+                if (!castersOnly) ++stats_.instances;
+                continue;
+            }
+            const float depth = (box.center - eye).sqrMagnitude();
+            const GpuMesh& drawn = detailFor(m, depth, castersOnly);
+            auto [it, added] = index.try_emplace(&drawn, batches.size());
+            if (added) batches.push_back({&drawn, {}});
             Instance& in = batches[it->second].instances.emplace_back();
-            in.depth = (box.center - eye).sqrMagnitude();
+            in.depth = depth;
             std::copy(placed.m, placed.m + 16, in.data.begin());
-            const float rest[8] = {c.r, c.g, c.b, c.a, e.r, e.g, e.b, grid};
             std::copy(rest, rest + 8, in.data.begin() + 16);
             if (!castersOnly) ++stats_.instances;
         }
@@ -625,6 +663,7 @@ void SceneRenderer::drawRenderers(engine::RenderWorld& rw, engine::Camera& cam, 
     gather(rw, cam.cullingMask, view, cam.transform().position(), false);
     glUniform1i(uLit_, 1);
     drawBatches(opaque_);
+    drawSkinned();
     drawBatches(transparent_);
 }
 
@@ -656,9 +695,18 @@ void SceneRenderer::drawShadowMap(engine::RenderWorld& rw, const Matrix4x4& view
     const Matrix4x4 toWorld = viewProjection.inverse();
     gather(rw, -1, ViewFrustum(viewProjection), toWorld.multiplyPoint({0, 0, -1}), true);
     drawBatches(opaque_);
+    drawSkinned();
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (scissor) glEnable(GL_SCISSOR_TEST);
+}
+
+void SceneRenderer::drawSkinned() {
+    if (skinnedVertices_.empty()) return;
+    std::vector<std::uint32_t>& indices = mergedIndices_;
+    indices.resize(skinnedVertices_.size() / kMergedFloats);
+    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint32_t>(i);
+    drawMergedVertices(skinnedVertices_, indices);
 }
 
 void SceneRenderer::drawBatches(std::vector<Batch>& batches) {
@@ -690,6 +738,12 @@ void SceneRenderer::drawBatches(std::vector<Batch>& batches) {
     }
 }
 
+const SceneRenderer::GpuMesh& SceneRenderer::detailFor(const GpuMesh& piece, float distance2, bool castersOnly) const {
+    if (!piece.coarse || (!castersOnly && distance2 < kCoarseDistance * kCoarseDistance)) return piece;
+    const auto it = coarse_.find(&piece);
+    return it == coarse_.end() ? piece : it->second;
+}
+
 bool SceneRenderer::merged(const GpuMesh& mesh) { return mesh.vertices.size() <= kMergedVertexLimit; }
 
 void SceneRenderer::drawMerged(const Batch& batch) {
@@ -713,14 +767,29 @@ void SceneRenderer::drawMerged(const Batch& batch) {
         }
         for (std::uint32_t i : mesh.indices) indices.push_back(base + i);
     }
+    drawMergedVertices(out, indices);
+}
+
+void SceneRenderer::drawMergedVertices(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices) {
     glBindVertexArray(mergedVao_);
     setSingleInstance();
     glBindBuffer(GL_ARRAY_BUFFER, mergedVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(out.size() * sizeof(float)), out.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                  indices.data(), GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
+}
+
+void SceneRenderer::addSkinned(const GpuMesh& piece, const std::vector<Vector3>& bent, const Matrix4x4& model,
+                               const float* tint) {
+    for (std::size_t k = 0; k < piece.sources.size(); ++k) {
+        const Vertex& v = piece.vertices[k];
+        const auto source = static_cast<std::size_t>(piece.sources[k]);
+        const Vector3 p = model.multiplyPoint3x4(source < bent.size() ? bent[source] : Vector3{v.px, v.py, v.pz});
+        skinnedVertices_.insert(skinnedVertices_.end(), {p.x, p.y, p.z, v.r * tint[0], v.g * tint[1], v.b * tint[2],
+                                                         v.a * tint[3], tint[4] + v.ex, tint[5] + v.ey, tint[6] + v.ez, tint[7]});
+    }
 }
 
 const std::vector<SceneRenderer::GpuMesh>& SceneRenderer::meshFor(const engine::Mesh& mesh) {
@@ -729,21 +798,40 @@ const std::vector<SceneRenderer::GpuMesh>& SceneRenderer::meshFor(const engine::
     auto colorOf = [&](std::size_t v) { return v < mesh.colors.size() ? mesh.colors[v] : Color::white(); };
     auto glowOf = [&](std::size_t v) { return v < mesh.emission.size() ? mesh.emission[v] : Color{0, 0, 0, 0}; };
     // One piece a node when clips can move the nodes each on its own; otherwise one piece in all.
-    std::vector<engine::MeshPart> parts = mesh.clips.empty() ? std::vector<engine::MeshPart>{} : mesh.parts;
+    std::vector<engine::MeshPart> parts = mesh.clips.empty() && !mesh.skinned() ? std::vector<engine::MeshPart>{} : mesh.parts;
     if (parts.empty()) parts.push_back({-1, 0, static_cast<int>(mesh.triangles.size())});
     std::vector<GpuMesh> pieces;
     for (const engine::MeshPart& part : parts) {
         std::vector<Vertex> vertices;
+        std::vector<int> sources;
         const auto end = std::min(mesh.triangles.size(), static_cast<std::size_t>(part.firstIndex + part.indexCount));
         for (auto k = static_cast<std::size_t>(part.firstIndex); k < end; ++k) {
             const auto v = static_cast<std::size_t>(mesh.triangles[k]);
             addVertex(vertices, mesh.vertices[v], colorOf(v), glowOf(v));
+            sources.push_back(mesh.triangles[k]);
         }
         if (vertices.empty()) continue;
         pieces.push_back(upload(vertices));
         pieces.back().node = part.node;
+        if (part.skin >= 0 && mesh.skinned()) {
+            pieces.back().skinned = true;
+            pieces.back().sources = std::move(sources);
+        }
     }
-    return assetMeshes_.emplace(&mesh, std::move(pieces)).first->second;
+    for (std::size_t i = 0; i < pieces.size() && i < parts.size(); ++i) {
+        if (pieces[i].skinned) continue;
+        const bool whole = parts[i].node < 0 && parts.size() == 1;
+        std::vector<Vertex> stand = coarseOf(mesh, whole && !mesh.parts.empty() ? mesh.parts : std::vector<engine::MeshPart>{parts[i]});
+        // Worth it only where it spares most of the triangles.
+        if (stand.empty() || stand.size() * 5 > pieces[i].vertices.size() * 3) continue;
+        pieces[i].coarse = true;
+        stand.swap(pieces[i].standIn);
+    }
+    const std::vector<GpuMesh>& kept = assetMeshes_.emplace(&mesh, std::move(pieces)).first->second;
+    for (const GpuMesh& piece : kept) {
+        if (piece.coarse) coarse_.emplace(&piece, upload(piece.standIn));
+    }
+    return kept;
 }
 
 void SceneRenderer::drawDynamic(const std::vector<float>& data, int count) {

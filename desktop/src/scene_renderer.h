@@ -55,6 +55,10 @@ private:
         unsigned ebo = 0;
         int count = 0;  // indices
         int node = -1;  // the model's node that carries this piece, moved by clips
+        bool skinned = false;  // bent by the model's bones: placed on the CPU every frame
+        std::vector<int> sources;  // per corner of a skinned piece, the model's vertex it comes from
+        bool coarse = false;  // has a far stand-in
+        std::vector<Vertex> standIn;  // its corners until uploaded
         engine::Bounds bounds;  // in the mesh's own space
         std::vector<Vertex> vertices;  // kept for placing small meshes on the CPU
         std::vector<std::uint32_t> indices;
@@ -79,11 +83,19 @@ private:
     void drawBatches(std::vector<Batch>& batches);
     static bool merged(const GpuMesh& mesh);
     void drawMerged(const Batch& batch);
+    void drawSkinned();
+    void drawMergedVertices(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
+    // Adds a skinned piece bent to `bent` (the model's vertices) and placed by `model` to this pass's
+    // skinned corners, tinted as an instance's data says.
+    void addSkinned(const GpuMesh& piece, const std::vector<engine::Vector3>& bent, const engine::Matrix4x4& model,
+                    const float* tint);
     void drawLines(engine::RenderWorld& rw, engine::Camera& cam);
     void drawParticles(engine::RenderWorld& rw, engine::Camera& cam);
     void drawDynamic(const std::vector<float>& data, int count);
     GpuMesh upload(const std::vector<Vertex>& vertices);
     const std::vector<GpuMesh>& meshFor(const engine::Mesh& mesh);
+    // The piece as drawn `distance2` (squared) from the eye: far ones, and shadows, take its stand-in.
+    const GpuMesh& detailFor(const GpuMesh& piece, float distance2, bool castersOnly) const;
 
     unsigned program_ = 0;
     unsigned shadowProgram_ = 0;
@@ -94,6 +106,8 @@ private:
         uPointCount_ = -1, uPointPosition_ = -1, uPointColor_ = -1;
     std::vector<GpuMesh> meshes_;  // one per primitive shape, in the enumeration's order
     std::unordered_map<const engine::Mesh*, std::vector<GpuMesh>> assetMeshes_;  // uploaded on first draw
+    // Far stand-ins of model pieces (each part of the piece as its box); a piece without one has none.
+    std::unordered_map<const GpuMesh*, GpuMesh> coarse_;
     unsigned instanceVbo_ = 0;
     unsigned mergedVao_ = 0, mergedVbo_ = 0, mergedEbo_ = 0;
     std::vector<float> mergedVertices_;
@@ -103,6 +117,7 @@ private:
     std::vector<Batch> opaque_, transparent_;
     std::unordered_map<const GpuMesh*, std::size_t> opaqueIndex_, transparentIndex_;
     std::vector<float> uploadScratch_;
+    std::vector<float> skinnedVertices_;  // this pass's skinned pieces, in the merged vertex layout
     Stats stats_;
 };
 

@@ -44,7 +44,9 @@ struct AnimatorTransition {
     float exitTime = 1;  // normalized time of the source state
 };
 
-// An operation called by name on the animator's object when the state's time passes `time`.
+// An operation called by name on the animator's object when the state's time passes `time`. An event
+// may name a key of the state's clip instead: it then fires at that key's time in the state, and at
+// `time` only when the model could not be read.
 struct AnimationEvent {
     float time = 0;  // seconds into the state
     Name function;
@@ -63,6 +65,10 @@ struct AnimatorState {
     std::string name;
     Name nameId;
     float length = 1;  // seconds at speed 1
+    // The model clip the state plays, stretched over its length: its key times (all channels, in
+    // order, once each) and its own length; empty when it names none or the model could not be read.
+    std::vector<float> clipKeys;
+    float clipLength = 0;
     bool loop = false;
     float speed = 1;
     int speedParameter = -1;  // a float parameter multiplying `speed`

@@ -6,6 +6,7 @@
 #include "engine/content/content.h"
 #include "engine/core/reflect.h"
 #include "engine/core/text_input.h"
+#include "engine/render/mesh.h"
 #include "engine/platform/json_document.h"
 
 namespace engine {
@@ -196,6 +197,27 @@ private:
         return out;
     }
 
+    // The model clip a state plays; a model that could not be read leaves the state without keys.
+    void readClip(const Json& j, const std::string& where, AnimatorState& s) const {
+        members(j, where, {"model", "name"});
+        const std::string model = text(required(j, where, "model"), where + "/model");
+        const std::string name = text(required(j, where, "name"), where + "/name");
+        namesClip_ = true;
+        const Mesh* mesh = nullptr;
+        try {
+            mesh = static_cast<const Mesh*>(&content_.loadAsset(model, *typeOf<Mesh>()));
+        } catch (const ContentError& e) {
+            fail(where + "/model", e.what());
+        }
+        if (mesh->placeholder) return;
+        const MeshClip* clip = mesh->clip(name);
+        if (!clip) fail(where + "/name", model + " has no clip " + name);
+        for (const ClipChannel& c : clip->channels) s.clipKeys.insert(s.clipKeys.end(), c.times.begin(), c.times.end());
+        std::sort(s.clipKeys.begin(), s.clipKeys.end());
+        s.clipKeys.erase(std::unique(s.clipKeys.begin(), s.clipKeys.end()), s.clipKeys.end());
+        s.clipLength = clip->length;
+    }
+
     Value readAssetArgument(const Json& j, const std::string& where) const {
         members(j, where, {"type", "path"});
         const std::string typeName = text(required(j, where, "type"), where + "/type");
@@ -221,10 +243,21 @@ private:
     }
 
     AnimationEvent readEvent(const Json& j, const std::string& where, const AnimatorState& state) const {
-        members(j, where, {"time", "function", "int", "float", "string", "bool", "object", "conditions"});
+        members(j, where, {"time", "clipKey", "function", "int", "float", "string", "bool", "object", "conditions"});
         AnimationEvent e;
         e.time = number(required(j, where, "time"), where + "/time");
         if (e.time < 0 || e.time > state.length) fail(where + "/time", "outside the state's length");
+        if (const Json* key = optional(j, "clipKey")) {
+            const int k = integer(*key, where + "/clipKey");
+            if (state.clipLength <= 0 && state.clipKeys.empty() && !namesClip_) fail(where + "/clipKey", "the state plays no clip");
+            if (!state.clipKeys.empty()) {
+                if (k < 0 || static_cast<std::size_t>(k) >= state.clipKeys.size())
+                    fail(where + "/clipKey", "key " + std::to_string(k) + " is outside the clip's " +
+                                                 std::to_string(state.clipKeys.size()) + " keys");
+                const float at = state.clipKeys[static_cast<std::size_t>(k)];
+                e.time = state.clipLength > 0 ? at / state.clipLength * state.length : 0;
+            }
+        }
         e.function = Name(text(required(j, where, "function"), where + "/function"));
         const char* argumentKey = nullptr;
         for (const char* key : {"int", "float", "string", "bool", "object"}) {
@@ -239,7 +272,7 @@ private:
     }
 
     AnimatorState readState(const Json& j, const std::string& where) const {
-        members(j, where, {"name", "length", "loop", "speed", "speedParameter", "rootMotion", "events"});
+        members(j, where, {"name", "length", "clip", "loop", "speed", "speedParameter", "rootMotion", "events"});
         AnimatorState s;
         s.name = text(required(j, where, "name"), where + "/name");
         s.nameId = Name(s.name);
@@ -247,6 +280,8 @@ private:
             s.length = number(*v, where + "/length");
             if (!(s.length > 0)) fail(where + "/length", "must be positive");
         }
+        namesClip_ = false;
+        if (const Json* c = optional(j, "clip")) readClip(*c, where + "/clip", s);
         if (const Json* v = optional(j, "loop")) s.loop = boolean(*v, where + "/loop");
         if (const Json* v = optional(j, "speed")) {
             s.speed = number(*v, where + "/speed");
@@ -335,6 +370,7 @@ private:
     }
 
     Content& content_;
+    mutable bool namesClip_ = false;  // the state being read names a clip
     const std::string& label_;
     AnimatorController* c_ = nullptr;
 };

@@ -39,22 +39,30 @@ public:
     }
 
     std::vector<std::uint32_t> indices(int index, const std::string& where) const {
+        return unsignedInts(index, 1, where, "indices must be single unsigned integers");
+    }
+
+    // The unsigned integers of an accessor, `width` to an element (bytes, shorts or ints).
+    std::vector<std::uint32_t> unsignedInts(int index, int width, const std::string& where, const std::string& wrong) const {
         const tinygltf::Accessor& a = accessor(index, where);
-        if (a.type != TINYGLTF_TYPE_SCALAR) fail(where, "indices must be single values");
+        if (tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(a.type)) != width) fail(where, wrong);
         std::size_t size = 0;
         switch (a.componentType) {
             case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: size = 1; break;
             case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: size = 2; break;
             case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: size = 4; break;
-            default: fail(where, "indices must be unsigned integers");
+            default: fail(where, wrong);
         }
-        std::vector<std::uint32_t> out(a.count);
-        read(a, where, size, [&](std::size_t i, const unsigned char* p) {
-            std::uint32_t v = 0;
-            if (size == 1) v = *p;
-            else if (size == 2) { std::uint16_t s; std::memcpy(&s, p, 2); v = s; }
-            else std::memcpy(&v, p, 4);
-            out[i] = v;
+        const auto w = static_cast<std::size_t>(width);
+        std::vector<std::uint32_t> out(a.count * w);
+        read(a, where, size * w, [&](std::size_t i, const unsigned char* p) {
+            for (std::size_t k = 0; k < w; ++k, p += size) {
+                std::uint32_t v = 0;
+                if (size == 1) v = *p;
+                else if (size == 2) { std::uint16_t s; std::memcpy(&s, p, 2); v = s; }
+                else std::memcpy(&v, p, 4);
+                out[i * w + k] = v;
+            }
         });
         return out;
     }
@@ -136,6 +144,31 @@ Color materialColor(const tinygltf::Model& model, int index, bool emissive) {
                  c.size() > 3 ? static_cast<float>(c[3]) : 1.0f};
 }
 
+// The bones and weights of a skinned primitive's vertices, one entry a vertex in `out.bones`.
+void readBones(const Reader& r, const tinygltf::Primitive& p, const std::string& where, std::size_t count, Mesh& out) {
+    const auto joints = p.attributes.find("JOINTS_0");
+    const auto weights = p.attributes.find("WEIGHTS_0");
+    if (joints == p.attributes.end() || weights == p.attributes.end())
+        r.fail(where, "is skinned but has no JOINTS_0 and WEIGHTS_0");
+    const std::vector<std::uint32_t> j =
+        r.unsignedInts(joints->second, 4, where + "/attributes/JOINTS_0", "expects four unsigned bone slots a vertex");
+    const std::vector<float> w = r.floats(weights->second, 4, where + "/attributes/WEIGHTS_0");
+    if (j.size() != count * 4 || w.size() != count * 4) r.fail(where, "its bones do not match the positions");
+    out.bones.resize(out.vertices.size());
+    for (std::size_t v = 0; v < count; ++v) {
+        VertexBones b;
+        float sum = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            b.joints[k] = static_cast<int>(std::min<std::uint32_t>(j[v * 4 + k], 1u << 20));
+            b.weights[k] = std::max(0.0f, w[v * 4 + k]);
+            sum += b.weights[k];
+        }
+        if (sum <= 0) r.fail(where + "/attributes/WEIGHTS_0", "vertex " + std::to_string(v) + " has no weight on any bone");
+        for (float& f : b.weights) f /= sum;
+        out.bones.push_back(b);
+    }
+}
+
 void readMeshes(const tinygltf::Model& model, const Reader& r, const std::vector<Matrix4x4>& world, Mesh& out) {
     for (std::size_t ni = 0; ni < model.nodes.size(); ++ni) {
         const tinygltf::Node& node = model.nodes[ni];
@@ -174,7 +207,8 @@ void readMeshes(const tinygltf::Model& model, const Reader& r, const std::vector
             }
             const int first = static_cast<int>(out.vertices.size());
             out.parts.push_back({node.skin >= 0 ? -1 : static_cast<int>(ni), static_cast<int>(out.triangles.size()),
-                                 static_cast<int>(idx.size())});
+                                 static_cast<int>(idx.size()), node.skin, first, static_cast<int>(count)});
+            if (node.skin >= 0) readBones(r, p, where, count, out);
             for (std::size_t v = 0; v < count; ++v) {
                 out.vertices.push_back(place.multiplyPoint3x4(mirrored(&xyz[v * 3])));
                 Color c = base;
@@ -210,6 +244,24 @@ void readSkins(const tinygltf::Model& model, const Reader& r, Mesh& out) {
             skin.inverseBindMatrices.assign(skin.joints.size(), Matrix4x4::identity());
         }
         out.skins.push_back(std::move(skin));
+    }
+}
+
+void checkBoneSlots(const Reader& r, Mesh& mesh) {
+    if (!mesh.bones.empty()) mesh.bones.resize(mesh.vertices.size());
+    for (const MeshPart& part : mesh.parts) {
+        if (part.skin < 0) continue;
+        if (static_cast<std::size_t>(part.skin) >= mesh.skins.size())
+            r.fail("/skins", "skin " + std::to_string(part.skin) + " does not exist");
+        const std::size_t slots = mesh.skins[static_cast<std::size_t>(part.skin)].joints.size();
+        for (int v = part.firstVertex; v < part.firstVertex + part.vertexCount; ++v) {
+            const VertexBones& b = mesh.bones[static_cast<std::size_t>(v)];
+            for (std::size_t k = 0; k < 4; ++k) {
+                if (b.weights[k] > 0 && static_cast<std::size_t>(b.joints[k]) >= slots)
+                    r.fail("/skins/" + std::to_string(part.skin), "a vertex pulls on bone slot " + std::to_string(b.joints[k]) +
+                                                                      " of its " + std::to_string(slots) + " bones");
+            }
+        }
     }
 }
 
@@ -297,6 +349,7 @@ std::unique_ptr<Mesh> readGltf(const std::string& data, bool binary, const std::
     const std::vector<Matrix4x4> world = Mesh::nodeMatrices(mesh->nodes);
     readMeshes(model, r, world, *mesh);
     readSkins(model, r, *mesh);
+    checkBoneSlots(r, *mesh);
     readClips(model, r, *mesh);
     if (mesh->triangles.empty()) throw ContentError(label + ": the model has no triangles");
     return mesh;

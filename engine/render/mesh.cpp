@@ -61,6 +61,30 @@ std::vector<Matrix4x4> Mesh::nodeMatrices(const std::vector<MeshNode>& nodes) {
     return world;
 }
 
+std::vector<Vector3> Mesh::skinnedVertices(const std::vector<Matrix4x4>& nodeWorld) const {
+    std::vector<Vector3> out = vertices;
+    for (const MeshPart& part : parts) {
+        if (part.skin < 0 || static_cast<std::size_t>(part.skin) >= skins.size()) continue;
+        const MeshSkin& skin = skins[static_cast<std::size_t>(part.skin)];
+        std::vector<Matrix4x4> pull(skin.joints.size(), Matrix4x4::identity());
+        for (std::size_t j = 0; j < pull.size(); ++j) {
+            const auto node = static_cast<std::size_t>(skin.joints[j]);
+            if (node < nodeWorld.size()) pull[j] = nodeWorld[node] * skin.inverseBindMatrices[j];
+        }
+        const auto end = std::min(vertices.size(), static_cast<std::size_t>(part.firstVertex + part.vertexCount));
+        for (auto v = static_cast<std::size_t>(part.firstVertex); v < end && v < bones.size(); ++v) {
+            Vector3 bent;
+            for (std::size_t k = 0; k < 4; ++k) {
+                const float w = bones[v].weights[k];
+                const auto slot = static_cast<std::size_t>(bones[v].joints[k]);
+                if (w > 0 && slot < pull.size()) bent = bent + pull[slot].multiplyPoint3x4(vertices[v]) * w;
+            }
+            out[v] = bent;
+        }
+    }
+    return out;
+}
+
 std::unique_ptr<Mesh> placeholderMesh() {
     auto mesh = std::make_unique<Mesh>();
     // A double pyramid half a metre wide standing on the ground, in a colour no model of ours uses.
@@ -81,25 +105,31 @@ const MeshClip* Mesh::clip(std::string_view name) const {
 
 std::vector<MeshNode> Mesh::pose(const MeshClip& clip, float time) const {
     std::vector<MeshNode> out = nodes;
+    blend(out, clip, time, 1);
+    return out;
+}
+
+void Mesh::blend(std::vector<MeshNode>& pose, const MeshClip& clip, float time, float weight) {
+    if (weight <= 0) return;
+    const float w = std::min(weight, 1.0f);
     const float t = std::clamp(time, 0.0f, clip.length);
     for (const ClipChannel& c : clip.channels) {
-        if (c.node < 0 || static_cast<std::size_t>(c.node) >= out.size() || c.times.empty()) continue;
+        if (c.node < 0 || static_cast<std::size_t>(c.node) >= pose.size() || c.times.empty()) continue;
         const auto after = std::upper_bound(c.times.begin(), c.times.end(), t);
         const std::size_t hi = std::min<std::size_t>(static_cast<std::size_t>(after - c.times.begin()), c.times.size() - 1);
         const std::size_t lo = hi == 0 ? 0 : (t >= c.times.back() ? hi : hi - 1);
         const float span = c.times[hi] - c.times[lo];
         const float f = span > 0 ? (t - c.times[lo]) / span : 0;
-        MeshNode& n = out[static_cast<std::size_t>(c.node)];
+        MeshNode& n = pose[static_cast<std::size_t>(c.node)];
         const Quaternion& a = c.values[lo];
         const Quaternion& b = c.values[hi];
-        const Vector3 va{a.x, a.y, a.z}, vb{b.x, b.y, b.z};
+        const Vector3 keyed = Vector3::lerp({a.x, a.y, a.z}, {b.x, b.y, b.z}, f);
         switch (c.path) {
-            case ClipPath::Position: n.position = Vector3::lerp(va, vb, f); break;
-            case ClipPath::Scale: n.scale = Vector3::lerp(va, vb, f); break;
-            case ClipPath::Rotation: n.rotation = Quaternion::slerp(a, b, f); break;
+            case ClipPath::Position: n.position = Vector3::lerp(n.position, keyed, w); break;
+            case ClipPath::Scale: n.scale = Vector3::lerp(n.scale, keyed, w); break;
+            case ClipPath::Rotation: n.rotation = Quaternion::slerp(n.rotation, Quaternion::slerp(a, b, f), w); break;
         }
     }
-    return out;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,11 +33,21 @@ struct MeshSkin {
     std::vector<Matrix4x4> inverseBindMatrices;
 };
 
-// The triangles one node of a model carries: triangles[firstIndex, firstIndex + indexCount).
+// The triangles one node of a model carries: triangles[firstIndex, firstIndex + indexCount), over
+// vertices[firstVertex, firstVertex + vertexCount).
 struct MeshPart {
     int node = -1;  // -1: bent by a skin, or a mesh without a node tree
     int firstIndex = 0;
     int indexCount = 0;
+    int skin = -1;  // the skin bending it, or -1
+    int firstVertex = 0;
+    int vertexCount = 0;
+};
+
+// The bones pulling one vertex of a skinned part: slots in its skin's joints, weights summing to 1.
+struct VertexBones {
+    std::array<int, 4> joints{};
+    std::array<float, 4> weights{};
 };
 
 enum class ClipPath { Position, Rotation, Scale };
@@ -68,6 +79,7 @@ public:
     std::vector<MeshNode> nodes;
     std::vector<MeshPart> parts;  // empty for a mesh of one piece
     std::vector<MeshSkin> skins;
+    std::vector<VertexBones> bones;  // per vertex when a part is skinned, or empty
     std::vector<MeshClip> clips;
     bool placeholder = false;  // stands in for a model file that could not be read
 
@@ -76,8 +88,15 @@ public:
     // The node tree posed at `time` seconds into the clip (clamped to its length): the nodes the clip
     // moves take its blended keys, the others keep their rest placement.
     std::vector<MeshNode> pose(const MeshClip& clip, float time) const;
+    // Moves the nodes the clip animates in `pose` towards the clip's keys at `time` by `weight` (0: as
+    // they were, 1: the clip's own), leaving the others: clips played over one another, each on top.
+    static void blend(std::vector<MeshNode>& pose, const MeshClip& clip, float time, float weight);
     // Each node's placement in the model for a pose of the node tree (parents first).
     static std::vector<Matrix4x4> nodeMatrices(const std::vector<MeshNode>& pose);
+    // The vertices with every skinned part bent by its bones placed at `nodeWorld` (each node's
+    // placement in the model, as nodeMatrices gives); unskinned vertices as they are.
+    std::vector<Vector3> skinnedVertices(const std::vector<Matrix4x4>& nodeWorld) const;
+    bool skinned() const { return !bones.empty(); }
 
     Bounds bounds() const;
     // Throws ContentError naming `label` and the first bad entry.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "desktop/src/character_pose.h"
 #include "desktop/src/register_all.h"
@@ -71,33 +74,110 @@ TEST_F(Pose, AnArmSwingsToItsHandsGoalByTheGoalsWeight) {
         << "parts off the arm stay put";
 }
 
-TEST_F(Pose, WalkingPlaysTheModelsWalkClipMoreTheFasterItGoes) {
-    const engine::Mesh& body = world.service<engine::Content>().asset<engine::Mesh>("meshes/character");
-    int leg = -1;
-    for (std::size_t i = 0; i < body.nodes.size(); ++i) {
-        if (body.nodes[i].name == "LegL") leg = static_cast<int>(i);
+// The clips named in `plays`, with their weights, in the order they play.
+std::vector<std::pair<std::string, float>> named(const std::vector<ClipPlay>& plays) {
+    std::vector<std::pair<std::string, float>> out;
+    for (const ClipPlay& p : plays) out.emplace_back(p.clip->name, p.weight);
+    return out;
+}
+
+using Played = std::vector<std::pair<std::string, float>>;
+
+class PoseOfTheBody : public Pose {
+protected:
+    const engine::Mesh& body() { return world.service<engine::Content>().asset<engine::Mesh>("meshes/character"); }
+    int node(const char* name) {
+        for (std::size_t i = 0; i < body().nodes.size(); ++i) {
+            if (body().nodes[i].name == name) return static_cast<int>(i);
+        }
+        return -1;
     }
+};
+
+TEST_F(PoseOfTheBody, WalkingBlendsTheWalkClipOverIdleTheFasterItGoes) {
+    const int leg = node("LegL");
     ASSERT_GE(leg, 0);
-    const Vector3 foot = engine::Mesh::nodeMatrices(body.nodes)[static_cast<std::size_t>(leg)].multiplyPoint3x4({0, -0.8f, 0});
-    auto footSwing = [&](const ClipPlay& play) {
-        return (partMoves(body, play)[static_cast<std::size_t>(leg)].multiplyPoint3x4(foot) - foot).magnitude();
+    const Vector3 foot = engine::Mesh::nodeMatrices(body().nodes)[static_cast<std::size_t>(leg)].multiplyPoint3x4({0, -0.8f, 0});
+    auto footSwing = [&](const std::vector<ClipPlay>& plays) {
+        return (partMoves(body(), plays)[static_cast<std::size_t>(leg)].multiplyPoint3x4(foot) - foot).magnitude();
     };
-    EXPECT_EQ(clipFor(*animator, body).clip, nullptr) << "standing still plays nothing";
-    EXPECT_LT(footSwing(clipFor(*animator, body)), 1e-5f);
+    EXPECT_EQ(named(clipsFor(*animator, body())), (Played{{"Idle", 1}})) << "standing still idles";
+    EXPECT_LT(footSwing(clipsFor(*animator, body())), 1e-5f) << "idling leaves the legs";
 
-    animator->setFloat("Speed", 1);
-    world.tick(0.02f);
-    const ClipPlay walking = clipFor(*animator, body);
-    ASSERT_EQ(walking.clip, body.clip("Walk"));
-    EXPECT_FLOAT_EQ(walking.weight, 1);
+    const struct {
+        float speed;
+        Played plays;
+    } speeds[] = {{0.2f, {{"Idle", 1}, {"Walk", 0.4f}}}, {1, {{"Idle", 1}, {"Walk", 1}}}, {2, {{"Idle", 1}, {"Walk", 1}, {"Run", 1}}}};
+    for (const auto& s : speeds) {
+        animator->setFloat("Speed", s.speed);
+        world.tick(0.02f);
+        const Played got = named(clipsFor(*animator, body()));
+        ASSERT_EQ(got.size(), s.plays.size()) << "speed " << s.speed;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].first, s.plays[i].first) << "speed " << s.speed;
+            EXPECT_NEAR(got[i].second, s.plays[i].second, 1e-4f) << "speed " << s.speed;
+        }
+    }
+    const engine::MeshClip* walk = body().clip("Walk");
     // At the clip's start the leg is swung 30 degrees: the foot, 0.8 below the hip, moves about 0.41.
-    EXPECT_NEAR(footSwing({walking.clip, 0, 1}), 2 * 0.8f * std::sin(15 * engine::mathf::Deg2Rad), 1e-3f);
-    EXPECT_LT(footSwing({walking.clip, 0.25f, 1}), 1e-4f) << "the legs pass each other a quarter in";
-    EXPECT_LT(footSwing({walking.clip, 0, 0.5f}), footSwing({walking.clip, 0, 1})) << "half the weight, less swing";
+    EXPECT_NEAR(footSwing({{walk, 0, 1}}), 2 * 0.8f * std::sin(15 * engine::mathf::Deg2Rad), 1e-3f);
+    EXPECT_LT(footSwing({{walk, 0.25f, 1}}), 1e-4f) << "the legs pass each other a quarter in";
+    EXPECT_LT(footSwing({{walk, 0, 0.5f}}), footSwing({{walk, 0, 1}})) << "half the weight, less swing";
+    EXPECT_GT(footSwing({{walk, 0, 1}, {body().clip("Run"), 0, 1}}), footSwing({{walk, 0, 1}}))
+        << "running over walking takes the legs further";
+}
 
-    animator->setFloat("Speed", 0.2f);
+TEST_F(PoseOfTheBody, EachKindOfStatePlaysItsOwnClip) {
+    const struct {
+        const char* parameter;
+        const char* clip;
+    } states[] = {{"Crouch", "Crouch"}, {"Roll", "Roll"}, {"Dead", "Die"}};
+    for (const auto& s : states) {
+        SCOPED_TRACE(s.parameter);
+        engine::World fresh;
+        engine::Content& content = engine::installContent(fresh);
+        auto* a = fresh.createObject("Figure").addComponent<engine::Animator>();
+        a->controller = &content.asset<engine::AnimatorController>("animators/player");
+        fresh.tick(0.02f);
+        if (a->controller->parameters[static_cast<std::size_t>(a->controller->parameterIndex(s.parameter))].type ==
+            engine::AnimatorParameterType::Trigger)
+            a->setTrigger(s.parameter);
+        else
+            a->setBool(s.parameter, true);
+        for (int i = 0; i < 3; ++i) fresh.tick(0.02f);
+        const std::vector<ClipPlay> plays = clipsFor(*a, body());
+        ASSERT_FALSE(plays.empty()) << a->getCurrentStateInfo(0).name.str();
+        EXPECT_EQ(plays.front().clip->name, s.clip) << a->getCurrentStateInfo(0).name.str();
+    }
+}
+
+TEST_F(PoseOfTheBody, AnUpperLayerPlaysItsClipByTheLayersWeight) {
+    const int layer = animator->getLayerIndex("PartialActions");
+    ASSERT_GE(layer, 0);
+    animator->setTrigger("ThrowG");
     world.tick(0.02f);
-    EXPECT_NEAR(clipFor(*animator, body).weight, 0.4f, 1e-4f);
+    ASSERT_TRUE(animator->getCurrentStateInfo(layer).isName("Throw"));
+    animator->setLayerWeight(layer, 0);
+    EXPECT_EQ(named(clipsFor(*animator, body())), (Played{{"Idle", 1}})) << "a layer weighing nothing shows nothing";
+    animator->setLayerWeight(layer, 0.5f);
+    EXPECT_EQ(named(clipsFor(*animator, body())), (Played{{"Idle", 1}, {"Throw", 0.5f}}));
+}
+
+TEST_F(PoseOfTheBody, TheHeadTurnsToTheLookTargetByTheLooksWeight) {
+    const int head = node("Head");
+    ASSERT_GE(head, 0);
+    const engine::Matrix4x4 rest = engine::Mesh::nodeMatrices(body().nodes)[static_cast<std::size_t>(head)];
+    const Vector3 pivot = rest.multiplyPoint3x4(Vector3::zero());
+    const Vector3 nose = rest.multiplyPoint3x4({0, 0, 0.3f});
+    auto turned = [&](float weight) {
+        const Vector3 moved = partMoves(body(), {}, {pivot + Vector3{5, 0, 0}, weight})[static_cast<std::size_t>(head)].multiplyPoint3x4(nose);
+        return Vector3::signedAngle(nose - pivot, moved - pivot, Vector3::up());
+    };
+    EXPECT_NEAR(turned(0), 0, 1e-3f);
+    EXPECT_NEAR(std::abs(turned(1)), 90, 0.5f) << "a target to the side turns the head a quarter";
+    EXPECT_NEAR(std::abs(turned(0.5f)), 45, 0.5f);
+    EXPECT_LT((partMoves(body(), {}, {pivot + Vector3{5, 0, 0}, 1})[static_cast<std::size_t>(node("Torso"))].multiplyPoint3x4(pivot) - pivot).magnitude(), 1e-5f)
+        << "the body under the head stays";
 }
 
 }  // namespace

@@ -198,6 +198,50 @@ TEST_F(AnimatorAssetEventsTest, AMissingAssetFailsTheControllerWithThePlace) {
     }
 }
 
+// A walk stretched over two seconds, its footstep at the clip's key 1 (a quarter into the clip's
+// keys 0, 0.25, 0.5, 0.75, 1 s), with `time` 1.9 for when the model cannot be read.
+std::string walkOf(const std::string& clip, int key = 1) {
+    return R"({"layers": [{"name": "Base", "states": [{"name": "Walk", "length": 2, "loop": true,
+               "clip": {"model": "meshes/body", "name": ")" + clip + R"("},
+               "events": [{"time": 1.9, "clipKey": )" + std::to_string(key) + R"(, "function": "FootStep"}]}]}]})";
+}
+
+TEST_F(AnimatorAssetEventsTest, AnEventNamingAClipKeyFiresAtThatKeysTimeInTheState) {
+    std::filesystem::create_directories(dir / "meshes");
+    std::filesystem::copy_file(defaultContentRoot() / "meshes" / "character.gltf", dir / "meshes" / "body.gltf");
+    AnimatorController& walk = controllerFrom(walkOf("Walk"));
+    EXPECT_FLOAT_EQ(walk.layers[0].states[0].events[0].time, 0.5f);
+    Animator& a = character(walk);
+    world.run(9, 0.05f);  // 0.45 s
+    EXPECT_TRUE(recorder(a).calls.empty());
+    world.run(2, 0.05f);  // 0.55 s
+    EXPECT_EQ(recorder(a).calls, Calls{"FootStep"});
+
+    const struct {
+        std::string json;
+        const char* message;
+    } bad[] = {{walkOf("Jog"), "meshes/body has no clip Jog"},
+               {walkOf("Walk", 7), "/events/0/clipKey: key 7 is outside the clip's 5 keys"},
+               {R"({"layers": [{"name": "Base", "states": [{"name": "Idle", "events": [
+                   {"time": 0, "clipKey": 0, "function": "FootStep"}]}]}]})",
+                "the state plays no clip"}};
+    for (const auto& b : bad) {
+        try {
+            controllerFrom(b.json);
+            ADD_FAILURE() << b.message << ": loaded";
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(b.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(AnimatorAssetEventsTest, WithoutAReadableModelAClipKeyedEventKeepsItsTime) {
+    std::filesystem::create_directories(dir / "meshes");
+    std::ofstream(dir / "meshes" / "body.gltf") << "not a model";
+    AnimatorController& walk = controllerFrom(walkOf("Walk"));
+    EXPECT_FLOAT_EQ(walk.layers[0].states[0].events[0].time, 1.9f);
+}
+
 TEST_F(AnimatorAssetEventsTest, ScenesSetTheControllerAndBonesFromContent) {
     std::ofstream(dir / "animators" / "walker.json") << kEvents;
     const char* scene = R"({"objects": [{"id": "hero", "name": "Hero",

@@ -72,6 +72,27 @@ std::string model(const std::string& joints = "[1]", int clipNode = 1, int posit
       "buffers": [{"byteLength": 140, "uri": "data:application/octet-stream;base64,)" + base64(data) + R"("}]})";
 }
 
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// The same model with its triangle skinned to the bone: every corner pulled by `slot` with weight 2
+// (read as 1); `bones` false leaves the corners' bones out.
+std::string skinnedModel(unsigned char slot = 0, bool bones = true) {
+    std::string joints(12, '\0');
+    for (int v = 0; v < 3; ++v) joints[static_cast<std::size_t>(v * 4)] = static_cast<char>(slot);
+    const std::string data = joints + floats({2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0});
+    std::string text = replaced(model(), R"("mesh": 0,)", R"("mesh": 0, "skin": 0,)");
+    if (bones) text = replaced(text, R"("POSITION": 0})", R"("POSITION": 0, "JOINTS_0": 4, "WEIGHTS_0": 5})");
+    text = replaced(text, R"("type": "VEC4"}],)", R"("type": "VEC4"},
+        {"bufferView": 4, "componentType": 5121, "count": 3, "type": "VEC4"},
+        {"bufferView": 5, "componentType": 5126, "count": 3, "type": "VEC4"}],)");
+    text = replaced(text, R"("byteLength": 32}],)", R"("byteLength": 32},
+        {"buffer": 1, "byteOffset": 0, "byteLength": 12}, {"buffer": 1, "byteOffset": 12, "byteLength": 48}],)");
+    return replaced(text, R"("}]})", R"("}, {"byteLength": 60, "uri": "data:application/octet-stream;base64,)" + base64(data) + R"("}]})");
+}
+
 void expectNear(const Vector3& a, const Vector3& b) {
     EXPECT_NEAR(a.x, b.x, 1e-4f);
     EXPECT_NEAR(a.y, b.y, 1e-4f);
@@ -119,6 +140,46 @@ TEST(Gltf, ClipsPoseTheNodesTheyNameAtTheTimesAsked) {
     }
 }
 
+TEST(Gltf, ABlendedClipMovesOnlyItsNodesAndOnlyByItsWeight) {
+    const auto mesh = readGltf(model(), false, "tiny.gltf");
+    const MeshClip& clip = *mesh->clip("Turn");
+    auto yaw = [](const MeshNode& n) {
+        const Vector3 forward = n.rotation * Vector3::forward();
+        return std::atan2(-forward.x, forward.z) * 180 / 3.14159265f;
+    };
+    struct Case {
+        float weight;
+        float yaw;
+    };
+    for (const Case& c : {Case{0, 0}, Case{0.5f, 45}, Case{1, 90}, Case{2, 90}}) {
+        std::vector<MeshNode> pose = mesh->nodes;
+        Mesh::blend(pose, clip, 1, c.weight);
+        EXPECT_NEAR(yaw(pose[1]), c.yaw, 0.01f) << "weight " << c.weight;
+        expectNear(pose[0].position, mesh->nodes[0].position);
+        EXPECT_NEAR(yaw(pose[0]), 0, 0.01f) << "the root is not in the clip";
+    }
+    std::vector<MeshNode> stacked = mesh->pose(clip, 1);
+    Mesh::blend(stacked, clip, 0, 0.5f);
+    EXPECT_NEAR(yaw(stacked[1]), 45, 0.01f) << "a clip over another goes half way from where the first put it";
+}
+
+TEST(Gltf, ASkinnedPartFollowsItsBoneAsTheClipTurnsIt) {
+    const auto mesh = readGltf(skinnedModel(), false, "skinned.gltf");
+    ASSERT_TRUE(mesh->skinned());
+    ASSERT_EQ(mesh->parts.size(), 1u);
+    EXPECT_EQ(mesh->parts[0].skin, 0);
+    EXPECT_FLOAT_EQ(mesh->bones[1].weights[0], 1) << "weights are read summing to one";
+    // The bone rests at (-1, 1, 0) and binds from 1 below itself: at rest the corners shift by -1 in X.
+    const std::vector<Vector3> rest = mesh->skinnedVertices(Mesh::nodeMatrices(mesh->nodes));
+    expectNear(rest[0], {-1, 0, 0});
+    expectNear(rest[1], {-2, 0, 0});
+    // A quarter turn of the bone swings the corner one off its axis to the side: (-1, 0, 0) about
+    // the bone's pivot goes to (-1, 0, -1).
+    const std::vector<Vector3> turned = mesh->skinnedVertices(Mesh::nodeMatrices(mesh->pose(*mesh->clip("Turn"), 1)));
+    expectNear(turned[1], {-1, 0, -1});
+    expectNear(turned[0], {-1, 0, 0});  // the corner on the bone's axis stays
+}
+
 TEST(Gltf, TheProjectsModelsLoadWithTheirParts) {
     for (const auto& entry : std::filesystem::directory_iterator(defaultContentRoot() / "meshes")) {
         if (entry.path().extension() != ".gltf") continue;
@@ -135,7 +196,12 @@ TEST(Gltf, TheProjectsModelsLoadWithTheirParts) {
     ASSERT_GE(head, 0);
     EXPECT_EQ(body->nodes[static_cast<std::size_t>(head)].parent, torso);
     EXPECT_NEAR(body->bounds().max().y, 1.75f, 0.01f);
-    EXPECT_NE(body->clip("Walk"), nullptr);
+    for (const char* figure : {"character", "soldier"}) {
+        const auto m = readGltf(readFile(defaultContentRoot() / "meshes" / (std::string(figure) + ".gltf")), false, figure);
+        for (const char* clip : {"Idle", "Walk", "Run", "Roll", "Crouch", "CrouchWalk", "Shoot", "Reload", "Melee",
+                                 "Throw", "Hit", "Die"})
+            EXPECT_NE(m->clip(clip), nullptr) << figure << " " << clip;
+    }
 }
 
 TEST(Gltf, BadFilesAreRefusedNamingTheFileAndTheFault) {
@@ -157,6 +223,8 @@ TEST(Gltf, BadFilesAreRefusedNamingTheFileAndTheFault) {
         {"skin without its bones", model("[]"), false, "/skins/0: a skin without bones"},
         {"skin naming a missing bone", model("[7]"), false, "bone node 7 does not exist"},
         {"clip naming a missing bone", model("[1]", 9), false, "names bone node 9, which does not exist"},
+        {"skinned corners without bones", skinnedModel(0, false), false, "is skinned but has no JOINTS_0 and WEIGHTS_0"},
+        {"a corner pulling a bone the skin lacks", skinnedModel(3), false, "pulls on bone slot 3 of its 1 bones"},
         {"positions past the buffer", model("[1]", 1, 40), false, "reaches past the end of its buffer"},
         {"an outside buffer file", R"({"asset": {"version": "2.0"}, "buffers": [{"byteLength": 4, "uri": "/etc/hostname"}]})",
          false, "not a readable glTF model"},
