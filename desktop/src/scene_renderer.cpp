@@ -783,8 +783,9 @@ void SceneRenderer::drawMergedVertices(const std::vector<float>& vertices, const
 
 void SceneRenderer::addSkinned(const GpuMesh& piece, const std::vector<Vector3>& bent, const Matrix4x4& model,
                                const float* tint) {
-    for (std::size_t k = 0; k < piece.sources.size(); ++k) {
-        const Vertex& v = piece.vertices[k];
+    // Corners that share a position and colour were merged on upload: `indices` maps each corner to its vertex.
+    for (std::size_t k = 0; k < piece.sources.size() && k < piece.indices.size(); ++k) {
+        const Vertex& v = piece.vertices[piece.indices[k]];
         const auto source = static_cast<std::size_t>(piece.sources[k]);
         const Vector3 p = model.multiplyPoint3x4(source < bent.size() ? bent[source] : Vector3{v.px, v.py, v.pz});
         skinnedVertices_.insert(skinnedVertices_.end(), {p.x, p.y, p.z, v.r * tint[0], v.g * tint[1], v.b * tint[2],
