@@ -3,6 +3,7 @@
 #include "engine/core/reflect.h"
 #include "engine/ui/register.h"
 #include "game/app/register.h"
+#include "game/economy/register.h"
 #include "game/levels/register.h"
 #include "game/menus/main_menu.h"
 
@@ -10,6 +11,7 @@ void registerMenusTypes() {
     static const bool once = [] {
         engine::registerUITypes();
         registerLevelsTypes();
+        registerEconomyTypes();
         Zorvin::registerAppTypes();
         engine::registerType<MyPrMainMenu>("MyPrMainMenu");
         return true;

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/reflect.h"
+#include "engine/core/value.h"
+#include "engine/math/color.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphics.h"
+#include "game/enemies/enemy_spawner.h"
+
+class MyDoorManager;
+
+// Runs a base-defence level: the gold and oil of the level and the play mode, the enemies' level
+// over time, the floating production texts, the video bonuses, pause, and the result page that pays
+// gold into the saved balance.
+class MyDataMgr : public engine::Component {
+public:
+    int _coin = 0;
+    int _oil = 0;
+    std::vector<engine::Ref<engine::GameObject>> _bullitRoot;
+    std::vector<engine::Ref<engine::GameObject>> _point1, _point2, _point3, _point4, _point5, _point6;
+    std::vector<std::vector<engine::Ref<engine::GameObject>>> _allpoint;
+    std::vector<engine::Color> levelColor;
+    engine::Ref<engine::Transform> curTarget;
+    engine::Ref<PrEnemySpawner> enemySpawner;
+    std::vector<engine::Ref<engine::GameObject>> Pages;
+    std::vector<engine::Ref<engine::GameObject>> initobj;
+    engine::Ref<engine::GameObject> curBullit;
+    engine::Ref<engine::Text> cointext;
+    engine::Ref<engine::Text> oiltext;
+    float enemyBirthDelay = 5;
+    engine::Ref<engine::GameObject> enemyctrl;
+    float enemytimer = 0;
+    int enemylevel = 1;
+    engine::Ref<engine::Transform> bullitroot;
+    std::vector<engine::Ref<engine::GameObject>> changeBtn;
+    std::vector<engine::Ref<MyDoorManager>> doormgr;
+    engine::Ref<engine::Text> fx;
+    std::string fxstr;
+    std::deque<std::string> strQueue;
+    int curbl = 1;
+    std::vector<engine::Ref<engine::Button>> ADBtns;
+    int curmodetype = 0;
+    int uptype = 0;
+    int _doorid = 0;
+    std::vector<engine::Ref<engine::GameObject>> Resultobjs;
+    engine::Ref<engine::Text> numtext;
+    int getgold = 0;
+
+    static constexpr const char* kUnlimitedGoldText = "+∞";
+    static constexpr int kBonusGold = 500;
+    static constexpr int kMaxFxLines = 5;
+
+    static void reflect(engine::TypeBuilder<MyDataMgr>& t);
+
+    void start() override;
+    void update() override;
+
+    bool UseCoin(int num);
+    void UpdateCoin(int num);
+    bool UseOil(int num);
+    void UpdateOil(int num);
+    void SetEnemyTarget(engine::Transform* trans);
+
+    void CreateCoinOil(const std::vector<int>& data);
+    void ShowFxText(const std::string& str);
+    void CloseTextShow();
+
+    void BtnAD1();
+    void BtnAD2();
+    void BtnAD3();
+    void OnClickBtnStop();
+    void OnClickBtnCounter();
+
+    void EnemyDead();
+    void PlayerDied();
+    void ResultBtnClick();
+    void ResultBtnClickAD();
+
+    // True once the level has been won or lost; later endings are ignored.
+    bool ended() const { return ended_; }
+
+private:
+    void raiseEnemyLevel();
+    void endLevel(bool victory);
+    void showCoin();
+    void showOil();
+    static void show(const engine::Ref<engine::GameObject>& object, bool shown);
+    void showAt(const std::vector<engine::Ref<engine::GameObject>>& objects, std::size_t index, bool shown);
+    void hideButton(std::size_t index);
+
+    bool ended_ = false;
+};

@@ -1,0 +1,22 @@
+#include "game/economy/register.h"
+
+#include "engine/core/reflect.h"
+#include "engine/ui/register.h"
+#include "game/app/register.h"
+#include "game/economy/data_mgr.h"
+#include "game/economy/door_manager.h"
+#include "game/enemies/register.h"
+#include "game/levels/register.h"
+
+void registerEconomyTypes() {
+    static const bool once = [] {
+        engine::registerUITypes();
+        registerEnemiesTypes();
+        registerLevelsTypes();
+        Zorvin::registerAppTypes();
+        engine::registerType<MyDataMgr>("MyDataMgr");
+        engine::registerType<MyDoorManager>("MyDoorManager");
+        return true;
+    }();
+    (void)once;
+}
