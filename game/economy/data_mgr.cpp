@@ -59,6 +59,13 @@ void MyDataMgr::reflect(engine::TypeBuilder<MyDataMgr>& t) {
     t.operation("BtnAD3", &MyDataMgr::BtnAD3);
     t.operation("OnClickBtnStop", &MyDataMgr::OnClickBtnStop);
     t.operation("OnClickBtnCounter", &MyDataMgr::OnClickBtnCounter);
+    t.operation("OnMovePlaneClickUp", &MyDataMgr::OnMovePlaneClickUp);
+    t.operation("OnBtnMoney1", &MyDataMgr::OnBtnMoney1);
+    t.operation("OnBtnMoney2", &MyDataMgr::OnBtnMoney2);
+    t.operation("OnBtnMoney3", &MyDataMgr::OnBtnMoney3);
+    t.operation("OnButtonUPADclick", &MyDataMgr::OnButtonUPADclick);
+    t.operation("UpBullitfunction", &MyDataMgr::UpBullitfunction);
+    t.operation("CloseUpPage", &MyDataMgr::CloseUpPage);
     t.operation("EnemyDead", &MyDataMgr::EnemyDead);
     t.operation("PlayerDied", &MyDataMgr::PlayerDied);
     t.operation("ResultBtnClick", &MyDataMgr::ResultBtnClick);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/ui/graphics.h"
 #include "game/enemies/enemy_spawner.h"
 
+class MyBullitePoint;
 class MyDoorManager;
 
 // Runs a base-defence level: the gold and oil of the level and the play mode, the enemies' level
@@ -46,6 +48,7 @@ public:
     int curbl = 1;
     std::vector<engine::Ref<engine::Button>> ADBtns;
     int curmodetype = 0;
+    engine::Ref<MyBullitePoint> bullitpointscr;
     int uptype = 0;
     int _doorid = 0;
     std::vector<engine::Ref<engine::GameObject>> Resultobjs;
@@ -55,6 +58,12 @@ public:
     static constexpr const char* kUnlimitedGoldText = "+∞";
     static constexpr int kBonusGold = 500;
     static constexpr int kMaxFxLines = 5;
+    // Build prices of the three kinds, and what a demolition returns.
+    static constexpr int kBuildPrice[3] = {10, 20, 20};
+    static constexpr int kRefundGold = 10;
+    static constexpr int kRefundOil = 5;
+    // Upgrade page kinds.
+    static constexpr int kDoorPage = 0;
 
     static void reflect(engine::TypeBuilder<MyDataMgr>& t);
 
@@ -77,6 +86,15 @@ public:
     void OnClickBtnStop();
     void OnClickBtnCounter();
 
+    void OnMovePlaneClickUp();
+    void OnBtnMoney1();
+    void OnBtnMoney2();
+    void OnBtnMoney3();
+    void OpenUpPage(int type, int doorid);
+    void OnButtonUPADclick();
+    void UpBullitfunction();
+    void CloseUpPage();
+
     void EnemyDead();
     void PlayerDied();
     void ResultBtnClick();
@@ -85,7 +103,19 @@ public:
     // True once the level has been won or lost; later endings are ignored.
     bool ended() const { return ended_; }
 
+    // What a tap on the play area does with the object it hit.
+    void tapObject(engine::GameObject& hit);
+
 private:
+    void build(int kind);
+    void openDoorPage(int doorid);
+    void openBuildingPage(int type);
+    bool pay(int gold, int oil);
+    bool canUpgradePoint(const engine::Ref<MyBullitePoint>& point) const;
+    MyDoorManager* door(int doorid) const;
+    void upgradePoint(MyBullitePoint& point);
+    void panelText(std::size_t panel, const std::string& text);
+    void panelAction(std::size_t panel, std::function<void()> action, int gold = -1, int oil = -1);
     void raiseEnemyLevel();
     void endLevel(bool victory);
     void showCoin();

@@ -113,9 +113,10 @@ void MyDoorManager::ApplyDamage(int Damage) {
     if (dataMgr) dataMgr->SetEnemyTarget(nullptr);
 }
 
+bool MyDoorManager::acceptsUpgrade() const { return isCanUse && !IsDie && curlevel < economy::kMaxLevel; }
+
 void MyDoorManager::UpDoorLevel(int id) {
-    if (!isCanUse || IsDie || id != ID) return;
-    if (curlevel >= economy::kMaxLevel) return;
+    if (id != ID || !acceptsUpgrade()) return;
     curlevel += 1;
     curHp = static_cast<float>(maxHp());
     if (text3dlevel) text3dlevel->text = "Lv:" + std::to_string(curlevel);

@@ -42,6 +42,8 @@ public:
     void ApplyDamage(int Damage);
     void UpDoorLevel(int id);
 
+    // The room has been entered, the door stands and is below level 10.
+    bool acceptsUpgrade() const;
     // Hit points of the current level.
     int maxHp() const;
 

@@ -3,6 +3,7 @@
 #include "engine/core/reflect.h"
 #include "engine/ui/register.h"
 #include "game/app/register.h"
+#include "game/economy/bullite_point.h"
 #include "game/economy/data_mgr.h"
 #include "game/economy/door_manager.h"
 #include "game/enemies/register.h"
@@ -14,6 +15,7 @@ void registerEconomyTypes() {
         registerEnemiesTypes();
         registerLevelsTypes();
         Zorvin::registerAppTypes();
+        engine::registerType<MyBullitePoint>("MyBullitePoint");
         engine::registerType<MyDataMgr>("MyDataMgr");
         engine::registerType<MyDoorManager>("MyDoorManager");
         return true;

@@ -56,6 +56,45 @@ struct EconomyWorld {
         return g;
     }
     engine::Text* text(const std::string& name) { return child(name).addComponent<engine::Text>(); }
+    engine::Text* textUnder(engine::GameObject& parent, const std::string& name) {
+        engine::GameObject& g = world.createObject(name);
+        g.transform().setParent(&parent.transform(), false);
+        return g.addComponent<engine::Text>();
+    }
+    engine::GameObject& under(engine::GameObject& parent, const std::string& name) {
+        engine::GameObject& g = world.createObject(name);
+        g.transform().setParent(&parent.transform(), false);
+        return g;
+    }
+    // The five upgrade panels: text at child 2, button at child 3 with the prices at its children 1 and 3.
+    void addPanels() {
+        for (int i = 0; i < 5; ++i) {
+            engine::GameObject& panel = under(*mgr->Pages[1], "Panel" + std::to_string(i));
+            panel.setActive(false);
+            under(panel, "a");
+            under(panel, "b");
+            textUnder(panel, "Text");
+            engine::GameObject& button = under(panel, "Button");
+            button.addComponent<engine::Button>();
+            under(button, "a");
+            textUnder(button, "Gold");
+            under(button, "b");
+            textUnder(button, "Oil");
+            mgr->changeBtn.push_back(&panel);
+        }
+    }
+    const std::string& panelText(int i) const {
+        return mgr->changeBtn[static_cast<std::size_t>(i)]->transform().child(2)->gameObject().getComponent<engine::Text>()->text;
+    }
+    const std::string& priceText(int i, int child) const {
+        return mgr->changeBtn[static_cast<std::size_t>(i)]->transform().child(3)->child(child)->gameObject().getComponent<engine::Text>()->text;
+    }
+    bool pressPanel(int i) {
+        auto* b = mgr->changeBtn[static_cast<std::size_t>(i)]->transform().child(3)->gameObject().getComponent<engine::Button>();
+        if (b->onClick.listenerCount() == 0) return false;
+        b->onClick.invoke(*b);
+        return true;
+    }
     void tick(int frames = 1) {
         for (int i = 0; i < frames; ++i) world.tick(kDt);
     }
