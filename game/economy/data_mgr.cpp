@@ -66,6 +66,7 @@ void MyDataMgr::reflect(engine::TypeBuilder<MyDataMgr>& t) {
     t.operation("OnButtonUPADclick", &MyDataMgr::OnButtonUPADclick);
     t.operation("UpBullitfunction", &MyDataMgr::UpBullitfunction);
     t.operation("CloseUpPage", &MyDataMgr::CloseUpPage);
+    t.operation("CloseBuildPage", &MyDataMgr::CloseBuildPage);
     t.operation("EnemyDead", &MyDataMgr::EnemyDead);
     t.operation("PlayerDied", &MyDataMgr::PlayerDied);
     t.operation("ResultBtnClick", &MyDataMgr::ResultBtnClick);

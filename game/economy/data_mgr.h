@@ -94,6 +94,8 @@ public:
     void OnButtonUPADclick();
     void UpBullitfunction();
     void CloseUpPage();
+    // The build menu's close control.
+    void CloseBuildPage();
 
     void EnemyDead();
     void PlayerDied();

@@ -205,6 +205,8 @@ void MyDataMgr::CloseUpPage() {
     showAt(Pages, 1, false);
 }
 
+void MyDataMgr::CloseBuildPage() { showAt(Pages, 0, false); }
+
 // ---- helpers -----------------------------------------------------------------------------------------------
 
 bool MyDataMgr::pay(int gold, int oil) {
