@@ -35,6 +35,10 @@ int doorIdOf(const std::string& name) {
     return error == std::errc() && end == digits.data() + digits.size() ? id : 0;
 }
 
+bool isTapTarget(const engine::GameObject& g) {
+    return g.tag() == "mybullit" || g.name().find("Door") != std::string::npos;
+}
+
 engine::Text* childText(engine::Transform& parent, int index) {
     engine::Transform* c = parent.child(index);
     return c ? c->gameObject().getComponentInChildren<engine::Text>(true) : nullptr;
@@ -49,12 +53,17 @@ void MyDataMgr::OnMovePlaneClickUp() {
     if (!camera) return;
     const engine::Vector2 pointer = world().service<engine::InputSystem>().mousePosition();
     const engine::Ray ray = camera->screenPointToRay({pointer.x, pointer.y, 0});
-    engine::RaycastHit hit;
-    if (!world().service<engine::PhysicsWorld>().raycast(ray.origin, ray.direction, hit, kTapDistance,
-                                                        engine::kAllLayers)) {
-        return;
+    const std::vector<engine::RaycastHit> hits = world().service<engine::PhysicsWorld>().raycastAll(
+        ray.origin, ray.direction, kTapDistance, engine::kAllLayers);
+    if (hits.empty()) return;
+    // A turret's detection sphere encloses its own point: a point or door behind such a volume still takes the tap.
+    for (const engine::RaycastHit& hit : hits) {
+        if (hit.gameObject && isTapTarget(*hit.gameObject)) {
+            tapObject(*hit.gameObject);
+            return;
+        }
     }
-    if (hit.gameObject) tapObject(*hit.gameObject);
+    if (hits.front().gameObject) tapObject(*hits.front().gameObject);
 }
 
 void MyDataMgr::tapObject(engine::GameObject& hit) {
