@@ -6,6 +6,7 @@
 #include "game/economy/bullite_point.h"
 #include "game/economy/data_mgr.h"
 #include "game/economy/door_manager.h"
+#include "game/economy/player_ui_mgr.h"
 #include "game/enemies/register.h"
 #include "game/levels/register.h"
 
@@ -18,6 +19,8 @@ void registerEconomyTypes() {
         engine::registerType<MyBullitePoint>("MyBullitePoint");
         engine::registerType<MyDataMgr>("MyDataMgr");
         engine::registerType<MyDoorManager>("MyDoorManager");
+        engine::registerType<MyPlayerUIMgr>("MyPlayerUIMgr");
+        engine::registerType<MyFxshow>("MyFxshow");
         return true;
     }();
     (void)once;
