@@ -242,12 +242,17 @@ void MyDataMgr::endLevel(bool victory) {
 }
 
 void MyDataMgr::ResultBtnClick() {
+    // The scene switch waits for the end of the frame: a second press before it changes nothing.
+    if (leaving_) return;
+    leaving_ = true;
     Advertising::requestInterstitial();
     world().setTimeScale(1);
     world().loadScene(kMenuScene);
 }
 
 void MyDataMgr::ResultBtnClickAD() {
+    if (leaving_) return;
+    leaving_ = true;
     // The second button pays the reward again, without a video.
     SavedData::addGold(SavedData::store(world()), getgold);
     world().setTimeScale(1);

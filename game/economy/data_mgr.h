@@ -127,4 +127,5 @@ private:
     void hideButton(std::size_t index);
 
     bool ended_ = false;
+    bool leaving_ = false;
 };

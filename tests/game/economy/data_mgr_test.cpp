@@ -154,6 +154,8 @@ TEST(DataMgrEnding, TheFirstEndingLatchesAndPaysOneReward) {
     EXPECT_EQ(w.world.time().timeScale, 0);
     // The second result button pays the same reward again.
     w.mgr->ResultBtnClickAD();
+    w.mgr->ResultBtnClickAD();
+    w.mgr->ResultBtnClick();
     EXPECT_EQ(w.store->getInt("LocalData_Gold"), 7 + 2 * reward);
     EXPECT_EQ(w.world.time().timeScale, 1);
 }
