@@ -38,8 +38,8 @@ struct BaseLevel {
     ~BaseLevel() { PrPlayerInfo::resetStatics(); }
 };
 
-// The level's enemy timeline run headless until it reaches level 10 or the level ends: game seconds
-// simulated per wall-clock second.
+// The level's whole enemy timeline, up to level 10, run headless: game seconds simulated per wall-clock
+// second. Time is started again after the ending (which stops it), so the run goes on to the last step.
 void BM_BaseDefenceTimelineGameToWallTime(benchmark::State& state) {
     double gameSeconds = 0, wallSeconds = 0;
     int level = 0;
@@ -47,7 +47,10 @@ void BM_BaseDefenceTimelineGameToWallTime(benchmark::State& state) {
         BaseLevel base;
         const auto begin = std::chrono::steady_clock::now();
         const float start = base.world.time().time;
-        while (base.mgr->enemylevel < 10 && !base.mgr->ended()) base.world.tick(kDt);
+        while (base.mgr->enemylevel < 10) {
+            if (base.world.time().timeScale == 0) base.world.setTimeScale(1);
+            base.world.tick(kDt);
+        }
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         gameSeconds += base.world.time().time - start;
         level = base.mgr->enemylevel;
