@@ -61,8 +61,15 @@ void MyPlayerUIMgr::start() {
 }
 
 void MyPlayerUIMgr::update() {
+    if (!isatoshoot) return;
+    // The game setup spawns the player after the scene is written: take its inventory when it is there.
+    if (!myPrTopDownCharInventory) {
+        if (engine::GameObject* player = world().findWithTag("Player")) {
+            myPrTopDownCharInventory = player->getComponentInChildren<PrTopDownCharInventory>();
+        }
+    }
+    if (!myPrTopDownCharInventory) return;
     // One repeating shot at a time: a new one is started only when none is pending.
-    if (!isatoshoot || !myPrTopDownCharInventory) return;
     if (!myPrTopDownCharInventory->isInvoking(kOnBtnClickShoot)) myPrTopDownCharInventory->OnBtnClickShootDown();
 }
 
