@@ -68,6 +68,8 @@ void PrBullet::start() {
 
 void PrBullet::update() {
     const float dt = deltaTime();
+    // Like everything on game time, a shot holds still while time is stopped.
+    if (dt <= 0) return;
     engine::Transform& t = transform();
     engine::Vector3 position = t.position();
     const engine::Vector3 launch = position;

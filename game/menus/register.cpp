@@ -3,6 +3,7 @@
 #include "engine/core/reflect.h"
 #include "engine/ui/register.h"
 #include "game/app/register.h"
+#include "game/economy/register.h"
 #include "game/levels/register.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/player_selection.h"
@@ -13,6 +14,7 @@ void registerMenusTypes() {
     static const bool once = [] {
         engine::registerUITypes();
         registerLevelsTypes();
+        registerEconomyTypes();
         Zorvin::registerAppTypes();
         engine::registerType<MyPrMainMenu>("MyPrMainMenu");
         engine::registerType<PrMainMenu>("PrMainMenu");

@@ -48,6 +48,20 @@ TEST_F(BulletTest, DirectHitSendsTheSequenceInOrder) {
     }
 }
 
+TEST_F(BulletTest, AShotHoldsStillWhileTimeIsStoppedAndGoesOnAfter) {
+    engine::GameObject& t = target("Far", "Enemy", {0, 0, 6}, 1);
+    PrBullet& b = bullet({0, 0, 0}, 0);
+    world.tick(kDt);
+    const engine::Vector3 before = b.transform().position();
+    world.setTimeScale(0);
+    world.run(20, kDt);
+    EXPECT_EQ(b.transform().position(), before);
+    EXPECT_TRUE(received(t.name()).empty());
+    world.setTimeScale(1);
+    world.run(20, kDt);
+    EXPECT_FALSE(received(t.name()).empty());
+}
+
 TEST_F(BulletTest, SameTeamTargetGetsNothingButTheShotStillEnds) {
     engine::GameObject& impact = world.createObject("Impact");
     impact.setActive(false);

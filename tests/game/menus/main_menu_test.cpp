@@ -213,7 +213,7 @@ TEST(MainMenuModes, ModesStartOnlyWithAUsableSelection) {
         m.press(c.button);
         EXPECT_EQ(m.app.sent(), c.sent);
         m.app.tick(3);
-        EXPECT_EQ(m.app.world.activeScene().name(), c.loads ? "TowerDefense01" : "my001");
+        EXPECT_EQ(m.app.world.activeScene().name(), c.loads ? "BaseDefense01" : "my001");
         EXPECT_EQ(m.app.store->hasKey("LocalData_Mode") ? m.app.store->getInt("LocalData_Mode") : -1, c.storedMode);
     }
 }

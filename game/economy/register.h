@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the base economy's component types (idempotent).
+void registerEconomyTypes();
