@@ -1,5 +1,6 @@
 #include "game/levels/game_setup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -30,7 +31,9 @@ constexpr const char* kStartButtons[] = {"Player1Start", "Player2Start", "Player
 }  // namespace
 
 void PrGameSetup::start() {
-    if (playerSettings && !playersSettings->selectedCharacters.empty()) {
+    // A lobby left without choosing leaves its slots empty: the level's own characters stand then.
+    if (playerSettings && std::any_of(playersSettings->selectedCharacters.begin(), playersSettings->selectedCharacters.end(),
+                                      [](const auto& c) { return c.get() != nullptr; })) {
         playersPrefabs = playersSettings->selectedCharacters;
         actualPlayerCount = playersSettings->finalPlayerCount;
     }

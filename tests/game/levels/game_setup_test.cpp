@@ -14,19 +14,23 @@ using Stage = PrGameSetup::GameStage;
 
 using GameSetup = LevelTest;
 
-TEST_F(GameSetup, TheMenuChoiceReplacesTheEditorCharactersOnlyWhenItHasEntries) {
+TEST_F(GameSetup, TheMenuChoiceReplacesTheEditorCharactersOnlyWhenItNamesSomeone) {
+    enum class Choice { None, Two, EmptySlots };  // EmptySlots: a lobby left before anyone chose
     struct Case {
-        bool menuChose;
+        Choice choice;
         std::size_t prefabs;
         int playerCount;
     };
-    for (const Case c : {Case{false, 4, 3}, Case{true, 2, 2}}) {
-        SCOPED_TRACE(c.menuChose);
+    for (const Case c : {Case{Choice::None, 4, 3}, Case{Choice::Two, 2, 2}, Case{Choice::EmptySlots, 4, 3}}) {
+        SCOPED_TRACE(static_cast<int>(c.choice));
         inGame({true, true, false, false});
-        if (c.menuChose) {
+        if (c.choice == Choice::Two) {
             engine::GameObject& chosen = content.loadTemplate("characters/placeholder");
             players.selectedCharacters = {&chosen, &chosen};
             players.finalPlayerCount = 2;
+        } else if (c.choice == Choice::EmptySlots) {
+            players.selectedCharacters.assign(4, nullptr);
+            players.finalPlayerCount = 0;
         }
         start({.playerCount = 3});
         EXPECT_EQ(setup->playersPrefabs.size(), c.prefabs);
