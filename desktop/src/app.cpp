@@ -22,10 +22,24 @@
 #include "engine/platform/key_value_store.h"
 #include "engine/platform/platform_services.h"
 #include "game/app/platform_message.h"
+#include "game/data/settings.h"
 #include "engine/ui/ui_system.h"
 
 namespace desktop {
 namespace {
+
+// The choice a lobby would hand to the level: the first `count` players in, each the standard character.
+void choosePlayers(engine::Content& content, int count) {
+    PrPlayerSettings& players = content.asset<PrPlayerSettings>("settings/players");
+    engine::GameObject& character = content.loadTemplate("characters/player");
+    players.playersInGame.assign(4, false);
+    players.selectedCharacters.assign(4, nullptr);
+    for (int slot = 0; slot < count; ++slot) {
+        players.playersInGame[slot] = true;
+        players.selectedCharacters[slot] = &character;
+    }
+    players.finalPlayerCount = count;
+}
 
 bool loadFirstScene(engine::World& world, const Options& opts) {
     if (opts.scene.empty()) return world.loadSceneNow(0);
@@ -133,6 +147,7 @@ int runGame(const Options& opts) {
         std::cerr << "outpost: " << e.what() << "\n";
         return 1;
     }
+    if (opts.players) choosePlayers(*content, *opts.players);
     // Saves, the Java-side stand-in and the remote switch address, before the first scene starts.
     engine::PlatformServices& platform = engine::platformServices(world);
     const std::filesystem::path dataDir = opts.dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(opts.dataDir);

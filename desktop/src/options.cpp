@@ -26,7 +26,7 @@ const char* usage() {
     return "usage: outpost [--headless] [--scene NAME|INDEX] [--frames N | --seconds S] [--fixed-dt S]\n"
            "               [--seed N] [--log-file FILE] [--content DIR] [--script FILE] [--screenshot FILE]\n"
            "               [--data-dir DIR] [--platform FILE|none] [--remote-switch-url URL] [--ca-file FILE] [--stats]\n"
-           "               [--set KEY=VALUE]...\n";
+           "               [--set KEY=VALUE]... [--players N]\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -87,6 +87,10 @@ Options parseOptions(const std::vector<std::string>& args) {
             const std::optional<int> v = engine::parseInt(entry.substr(eq + 1));
             if (!v) throw std::invalid_argument("--set needs a 32-bit whole number, not \"" + engine::excerpt(entry) + "\"");
             o.storeValues.emplace_back(entry.substr(0, eq), *v);
+        } else if (a == "--players") {
+            const std::int64_t n = toWholeNumber(a, value());
+            if (n < 1 || n > 4) throw std::invalid_argument("--players needs 1 to 4 players");
+            o.players = static_cast<int>(n);
         } else if (a == "--stats") {
             o.stats = true;
         } else if (a == "--content") {

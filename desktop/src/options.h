@@ -35,6 +35,7 @@ struct Options {
     std::string caFile;
     // Store entries written before the first scene starts, in the order given.
     std::vector<std::pair<std::string, int>> storeValues;
+    std::optional<int> players;    // 1 to 4 players chosen as a lobby would; unset: what the scene or lobby says
     bool stats = false;            // print where the frame time went
     bool help = false;
     // Set by the Android entry, not the command line: the real Java side in place of the stand-in.

@@ -264,32 +264,8 @@ void PrGameSetup::update() {
         NewMultiplayerMatch(actualPlayerCount);
     }
 
-    if (mode == GameMode::SinglePlayer || mode == GameMode::Coop) {
-        if (input.getButtonDown("Player1Start") && actualPlayerCount >= 1) {
-            if (stage == GameStage::levelComplete) {
-                LevelDone();
-            } else if (stage == GameStage::EndedMatch) {
-                NewMultiplayerMatch(1);
-            } else if (isDead(0)) {
-                DestroyPlayer(0);
-                if (useLives && livesPerPlayer.at(0) >= 1) {
-                    RestartLvlFromLastObjective(actualPlayerCount);
-                } else {
-                    log().info("Player can´t respawn, you must restart the game using F5");
-                }
-            }
-        }
-    } else if (mode == GameMode::DeathMatch || mode == GameMode::TeamDeathMatch) {
-        for (int slot = 0; slot < kSlots; ++slot) {
-            if (!input.getButtonDown(kStartButtons[slot]) || !inGame(slot)) continue;
-            if (stage == GameStage::EndedMatch) {
-                NewMultiplayerMatch(actualPlayerCount);
-            } else if (isDead(slot)) {
-                DestroyPlayer(slot);
-                SpawnPlayer(slot, true);
-                PlayerSpawned();
-            }
-        }
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (input.getButtonDown(kStartButtons[slot])) StartButtonPressed(slot);
     }
 
     for (std::size_t i = 0; i < playersSpawnPos.size() && i < spawnPointFull.size(); ++i) {
@@ -298,6 +274,48 @@ void PrGameSetup::update() {
 
     if (mode == GameMode::Survival) UpdateSurvivalGame();
 }
+
+void PrGameSetup::StartButtonPressed(int slot) {
+    if (mode == GameMode::SinglePlayer || mode == GameMode::Coop) {
+        if (slot != 0 || actualPlayerCount < 1) return;
+        if (stage == GameStage::levelComplete) {
+            LevelDone();
+        } else if (stage == GameStage::EndedMatch) {
+            NewMultiplayerMatch(1);
+        } else if (isDead(0)) {
+            DestroyPlayer(0);
+            if (useLives && livesPerPlayer.at(0) >= 1) {
+                RestartLvlFromLastObjective(actualPlayerCount);
+            } else {
+                log().info("Player can´t respawn, you must restart the game using F5");
+            }
+        }
+    } else if (mode == GameMode::DeathMatch || mode == GameMode::TeamDeathMatch) {
+        if (!inGame(slot)) return;
+        if (stage == GameStage::EndedMatch) {
+            NewMultiplayerMatch(actualPlayerCount);
+        } else if (isDead(slot)) {
+            respawn(slot);
+        }
+    } else {
+        // Survival and tower defence end on the game-over and level-complete pages; player 1 goes on.
+        if (slot == 0 && stage == GameStage::levelComplete) {
+            LevelDone();
+        } else if (slot == 0 && gameOverShown()) {
+            RestartLvlFromLastObjective(actualPlayerCount);
+        } else if (mode == GameMode::TowerDefense && inGame(slot) && isDead(slot) && !gameOverShown()) {
+            respawn(slot);
+        }
+    }
+}
+
+void PrGameSetup::respawn(int slot) {
+    DestroyPlayer(slot);
+    SpawnPlayer(slot, true);
+    PlayerSpawned();
+}
+
+bool PrGameSetup::gameOverShown() const { return actualGameOverUI && actualGameOverUI->activeSelf(); }
 
 bool PrGameSetup::inGame(int slot) const { return playersSettings->playersInGame.at(static_cast<std::size_t>(slot)); }
 

@@ -113,6 +113,8 @@ struct PrGameSetup : engine::Component {
     void initializeEndzones();
     // The per-frame step: development keys, start buttons, spawn point state, survival.
     void update() override;
+    // What player `slot`'s start button does now; the end pages' buttons press it for player 1.
+    void StartButtonPressed(int slot);
 
     // Match rules.
     void PlayerDied(int playerNumber);
@@ -145,6 +147,8 @@ struct PrGameSetup : engine::Component {
     static void reflect(engine::TypeBuilder<PrGameSetup>& t);
 
 private:
+    void respawn(int slot);
+    bool gameOverShown() const;
     bool inGame(int slot) const;
     bool isDead(int slot) const;
     const PrSurvivalWave& currentWave() const;

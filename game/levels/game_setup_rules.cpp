@@ -10,18 +10,11 @@
 #include "game/data/utils.h"
 #include "game/enemies/enemy_ai.h"
 #include "game/levels/game_setup.h"
+#include "game/levels/hud_label.h"
 
 namespace {
 
 constexpr int kUnlimitedLives = 99999;
-
-engine::Text* labelText(engine::GameObject* label) {
-    return label ? label->getComponentInChildren<engine::Text>(true) : nullptr;
-}
-
-void setLabel(engine::GameObject* label, const std::string& text) {
-    if (engine::Text* t = labelText(label)) t->text = text;
-}
 
 std::string twoDigits(int value) {
     char text[16];
@@ -51,6 +44,15 @@ void PrGameSetup::PlayerDied(int playerNumber) {
     UpdateLastPlayerPos(playerNumber - 1);
     if ((mode == GameMode::SinglePlayer || mode == GameMode::Coop) && useLives && playerSettings->livesPerPlayer > 0) {
         GameOver();
+    }
+    // With nobody left standing the waves would run on unseen: the survival game is lost.
+    if (mode == GameMode::Survival && stage == GameStage::inGame && !gameOverShown()) {
+        bool anyoneAlive = false;
+        for (int slot = 0; slot < kSlots; ++slot) anyoneAlive = anyoneAlive || (inGame(slot) && !isDead(slot));
+        if (!anyoneAlive) {
+            SetSurvivalStage(SurvivalStage::EndedMatch);
+            GameOver();
+        }
     }
 }
 
@@ -267,7 +269,8 @@ void PrGameSetup::StartSurvivalMode() {
 }
 
 void PrGameSetup::UpdateSurvivalGame() {
-    if (stage != GameStage::inGame) return;
+    // An ended survival game (lost, or a bad wave record) keeps its last time and wave on the HUD.
+    if (stage != GameStage::inGame || survivalStage == SurvivalStage::EndedMatch) return;
     const PrSurvivalWavesSetup& setup = *survivalSetup;
     survivalTimer += deltaTime();
     if (survivalStage == SurvivalStage::Start) {

@@ -8,11 +8,13 @@
 #include "game/levels/demo_load.h"
 #include "game/levels/end_level_zone.h"
 #include "game/levels/game_setup.h"
+#include "game/levels/level_end_page.h"
 #include "game/levels/my_game_setup.h"
 #include "game/levels/objective.h"
 #include "game/levels/objectives_manager.h"
 #include "game/levels/reach_target.h"
 #include "game/levels/spawn_point.h"
+#include "game/levels/tower_defense_end.h"
 #include "game/combat/register.h"
 #include "game/devices/register.h"
 #include "game/enemies/register.h"
@@ -72,6 +74,8 @@ void registerLevelsTypes() {
         engine::registerType<PrGameSetup>("PrGameSetup");
         engine::registerType<PrSpawnPoint>("PrSpawnPoint");
         engine::registerType<PrEndLevelZone>("PrEndLevelZone");
+        engine::registerType<PrTowerDefenseEnd>("PrTowerDefenseEnd");
+        engine::registerType<PrLevelEndPage>("PrLevelEndPage");
         engine::registerType<MyPrGameSetup>("MyPrGameSetup");
         engine::registerType<PRDemoLoad>("PRDemoLoad");
         return true;

@@ -171,12 +171,15 @@ TEST(Options, ParsesTheCommandLineAndRejectsNonsense) {
     EXPECT_EQ(parseOptions({"--scene", "2"}).sceneIndex, 2);
     const Options seeded = parseOptions({"--set", "LocalData_Gold=150", "--set", "IsAgree=1"});
     EXPECT_EQ(seeded.storeValues, (std::vector<std::pair<std::string, int>>{{"LocalData_Gold", 150}, {"IsAgree", 1}}));
+    EXPECT_FALSE(o.players);
+    EXPECT_EQ(parseOptions({"--players", "4"}).players, 4);
     const std::vector<std::vector<std::string>> bad = {
         {"--frames"}, {"--frames", "1.5"}, {"--fixed-dt", "0"}, {"--frames", "2", "--seconds", "1"}, {"--wat"},
         {"--scene", "99999999999"}, {"--frames", "1e3"}, {"--frames", "1e20"}, {"--frames", "99999999999"},
         {"--frames", "2147483648"}, {"--seed", "1e30"}, {"--seed", "1e3"}, {"--seed", "-1"},
         {"--seconds", "1e400"}, {"--seconds", "1e300"}, {"--fixed-dt", "nan"},
-        {"--set", "LocalData_Gold"}, {"--set", "=3"}, {"--set", "Gold=1.5"}, {"--set", "Gold=9e12"}};
+        {"--set", "LocalData_Gold"}, {"--set", "=3"}, {"--set", "Gold=1.5"}, {"--set", "Gold=9e12"},
+        {"--players", "0"}, {"--players", "5"}, {"--players", "two"}};
     for (const auto& args : bad) EXPECT_THROW(parseOptions(args), std::invalid_argument) << args[0];
 }
 

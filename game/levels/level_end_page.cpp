@@ -1,0 +1,24 @@
+#include "game/levels/level_end_page.h"
+
+#include "engine/core/world.h"
+#include "engine/input/input_system.h"
+#include "game/levels/game_setup.h"
+
+void PrLevelEndPage::update() {
+    if (world().service<engine::InputSystem>().getButtonDown("Menu")) OnBtnMenu();
+}
+
+void PrLevelEndPage::OnBtnContinue() {
+    if (PrGameSetup* setup = world().findObjectOfType<PrGameSetup>()) setup->StartButtonPressed(0);
+}
+
+// A level left from a paused page would otherwise freeze the menu.
+void PrLevelEndPage::OnBtnMenu() {
+    world().setTimeScale(1);
+    world().loadScene("my001");
+}
+
+void PrLevelEndPage::reflect(engine::TypeBuilder<PrLevelEndPage>& t) {
+    t.operation("OnBtnContinue", &PrLevelEndPage::OnBtnContinue);
+    t.operation("OnBtnMenu", &PrLevelEndPage::OnBtnMenu);
+}
