@@ -10,6 +10,7 @@
 
 #include <stb/stb_image.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -212,7 +213,8 @@ bool UIRenderer::placeInView(const engine::RectTransform& rt, const engine::Canv
 void UIRenderer::drawTree(engine::GameObject& g, engine::Canvas& canvas, ImDrawList& list, Look look) {
     if (!g.activeInHierarchy()) return;
     if (auto* rt = g.getComponent<engine::RectTransform>()) {
-        float scale = canvas.appliedScaleFactor();
+        // A screen element's local scales shrink its text and frame with its rect.
+        float scale = canvas.appliedScaleFactor() * std::abs(rt->transform().lossyScale().y);
         Rect r = rt->screenRect();
         if (canvas.renderMode == engine::CanvasRenderMode::WorldSpace && !placeInView(*rt, canvas, r, scale)) return;
         auto* button = g.getComponent<engine::Button>();

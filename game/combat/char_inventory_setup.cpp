@@ -358,6 +358,13 @@ void PrTopDownCharInventory::layOutHUD(int playerNmb) {
         root->setLocalScale(engine::Vector3::one() * splitScaleFactor);
         root->setLocalPosition(root->localPosition() * splitScaleFactor + shift);
     }
+    // The on-screen controls (pinned to a point of the screen) shrink into the player's own part.
+    if (engine::Canvas* canvas = roots[0] ? roots[0]->gameObject().getComponentInParent<engine::Canvas>() : nullptr) {
+        for (engine::Transform* child : canvas->transform().children()) {
+            engine::RectTransform* rect = rectOf(child);
+            if (rect && rect->anchorMin == rect->anchorMax) fitIntoPart(*rect, part, std::min(part.width, part.height));
+        }
+    }
     if (engine::RectTransform* flash = HUDDamageFullScreen ? rectOf(&HUDDamageFullScreen->transform()) : nullptr) {
         flash->anchorMin = {part.x, part.y};
         flash->anchorMax = {part.x + part.width, part.y + part.height};

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/core/transform.h"
 #include "engine/math/rect.h"
+#include "engine/ui/layout.h"
 
 // The part of the screen (x, y, width, height in screen fractions, origin lower left) that player
 // slot `slot` plays in when `playerCount` players share the screen split: halves for two, a centred
@@ -18,4 +20,17 @@ inline bool splitScreenPart(int playerCount, int slot, engine::Rect& part) {
         case 4: part = kFour[slot]; return true;
         default: return false;
     }
+}
+
+// Moves an element of a full-screen canvas into `part`: its anchors to the same places of the part,
+// its offset from them and its size scaled by `scale`.
+inline void fitIntoPart(engine::RectTransform& rect, const engine::Rect& part, float scale) {
+    const auto into = [&part](engine::Vector2 a) {
+        return engine::Vector2{part.x + a.x * part.width, part.y + a.y * part.height};
+    };
+    rect.anchorMin = into(rect.anchorMin);
+    rect.anchorMax = into(rect.anchorMax);
+    engine::Transform& t = rect.transform();
+    t.setLocalPosition(t.localPosition() * scale);
+    t.setLocalScale(t.localScale() * scale);
 }

@@ -10,6 +10,7 @@
 #include "engine/core/transform.h"
 #include "engine/math/rect.h"
 #include "engine/render/mesh.h"
+#include "engine/ui/layout.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "game/data/bool_list.h"
@@ -148,10 +149,18 @@ struct PrGameSetup : engine::Component {
 
 private:
     void respawn(int slot);
+    void layOutFragLabels();
     bool gameOverShown() const;
     bool inGame(int slot) const;
     bool isDead(int slot) const;
     const PrSurvivalWave& currentWave() const;
     // Empty when the survival record and spawners can be played; else what is wrong with them.
     std::string survivalSetupError() const;
+
+    // The frag labels and their panels as the content placed them, for a shared screen.
+    struct FragPlace {
+        engine::Vector2 anchorMin, anchorMax, pivot, sizeDelta;
+        engine::Vector3 position;
+    };
+    std::vector<std::pair<engine::Ref<engine::RectTransform>, FragPlace>> sharedFragPlaces_;
 };

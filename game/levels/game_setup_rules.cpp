@@ -1,11 +1,14 @@
 // The match rules and survival steps that the game setup's own flow calls: lives and game over,
 // frags and wins, the end zone and level changes, and the survival waves.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "engine/core/world.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/layout.h"
+#include "game/data/split_screen.h"
 #include "game/data/player_info.h"
 #include "game/data/utils.h"
 #include "game/enemies/enemy_ai.h"
@@ -32,6 +35,10 @@ engine::GameObject* parentObject(engine::GameObject* label) {
 }
 
 bool validSlot(int slot) { return slot >= 0 && slot < PrGameSetup::kSlots; }
+
+engine::RectTransform* rectOf(engine::GameObject* g) { return g ? g->getComponent<engine::RectTransform>() : nullptr; }
+
+constexpr float kFragLabelInset = 14;
 
 }  // namespace
 
@@ -211,6 +218,58 @@ void PrGameSetup::OrganizeFragHUD() {
                 label->text.clear();
             }
         }
+    }
+    layOutFragLabels();
+}
+
+// In split screen each frag label sits at the upper right of its player's part, clear of the HUD at the
+// upper left (a team's label at its first player's part); a shared screen keeps the content's row.
+void PrGameSetup::layOutFragLabels() {
+    const auto placeOf = [](const engine::RectTransform& r) {
+        return FragPlace{r.anchorMin, r.anchorMax, r.pivot, r.sizeDelta, r.transform().localPosition()};
+    };
+    const auto put = [](engine::RectTransform& r, const FragPlace& p) {
+        r.anchorMin = p.anchorMin;
+        r.anchorMax = p.anchorMax;
+        r.pivot = p.pivot;
+        r.sizeDelta = p.sizeDelta;
+        r.transform().setLocalPosition(p.position);
+    };
+    std::vector<std::pair<engine::GameObject*, int>> labels;  // with the slot whose part holds it
+    for (std::size_t i = 0; i < fragCounter.size() && i < static_cast<std::size_t>(kSlots); ++i) {
+        labels.emplace_back(fragCounter[i].get(), static_cast<int>(i));
+    }
+    for (std::size_t t = 0; t < teamfragCounter.size() && t < 2; ++t) {
+        labels.emplace_back(teamfragCounter[t].get(), static_cast<int>(t) * 2);
+    }
+    std::vector<engine::GameObject*> panels;
+    for (const auto& [label, slot] : labels) {
+        engine::GameObject* panel = parentObject(label);
+        if (panel && std::find(panels.begin(), panels.end(), panel) == panels.end()) panels.push_back(panel);
+    }
+    if (sharedFragPlaces_.empty()) {
+        for (const auto& [label, slot] : labels) {
+            if (engine::RectTransform* r = rectOf(label)) sharedFragPlaces_.emplace_back(r, placeOf(*r));
+        }
+        for (engine::GameObject* panel : panels) {
+            if (engine::RectTransform* r = rectOf(panel)) sharedFragPlaces_.emplace_back(r, placeOf(*r));
+        }
+    }
+    for (const auto& [rect, place] : sharedFragPlaces_) {
+        if (rect) put(*rect, place);
+    }
+    if (!useSplitScreen) return;
+    for (engine::GameObject* panel : panels) {
+        if (engine::RectTransform* r = rectOf(panel)) {
+            put(*r, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, engine::Vector3::zero()});
+        }
+    }
+    for (const auto& [label, slot] : labels) {
+        engine::RectTransform* r = rectOf(label);
+        engine::Rect part;
+        if (!r || !splitScreenPart(actualPlayerCount, slot, part)) continue;
+        const engine::Vector2 corner{part.x + part.width, part.y + part.height};
+        put(*r, {corner, corner, {1, 1}, r->sizeDelta, {-kFragLabelInset, -kFragLabelInset, 0}});
     }
 }
 
