@@ -10,6 +10,7 @@
 #include "engine/content/content.h"
 #include "engine/input/input_system.h"
 #include "engine/platform/platform_services.h"
+#include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "game/combat/char_inventory.h"
 #include "game/data/player_info.h"
@@ -151,20 +152,58 @@ TEST_F(Levels, TowerDefenceMarchersWalkTheRouteTowardTheBase) {
     load("TowerDefense01", {true, false, false, false});
     PrEnemySpawner* gate = world.findObjectOfType<PrEnemySpawner>();
     ASSERT_NE(gate, nullptr);
-    engine::Transform& base = world.find("Base")->transform();
+    // The base is gone once the marchers have broken it.
+    const engine::Vector3 base = world.find("Base")->transform().position();
     float nearest = 1e9f;
     play(60, [&](float t) {
         input.setAxis("Vertical", static_cast<int>(t / 2) % 2 ? 0.4f : -0.4f);
         for (PrEnemyAI* enemy : world.findObjectsOfType<PrEnemyAI>()) {
             EXPECT_TRUE(enemy->towerDefenseAI);
-            nearest = std::min(nearest, engine::Vector3::distance(enemy->transform().position(), base.position()));
+            nearest = std::min(nearest, engine::Vector3::distance(enemy->transform().position(), base));
         }
     });
     EXPECT_GE(logCount("非生存"), 4);
     EXPECT_GE(gate->TotalSpawned, 4);
     EXPECT_LE(gate->actualWaveCount, gate->waveCount + gate->SpawnPerCycle - 1);
     EXPECT_LT(nearest, 20.0f) << "a marcher came well down the route from the gate, 33 m away";
+    // Nobody stopped them: the base fell, and the start button plays the level again.
+    EXPECT_EQ(logCount("The base has fallen"), 1);
+    ASSERT_TRUE(setup->actualGameOverUI);
+    EXPECT_TRUE(setup->actualGameOverUI->activeSelf());
+    EXPECT_EQ(setup->stage, Stage::inGame);
+    input.tap("Player1Start");
+    play(0.1f, [](float) {});
+    setup = world.findObjectOfType<PrGameSetup>();
+    ASSERT_NE(setup, nullptr);
+    EXPECT_FALSE(setup->actualGameOverUI);
+    EXPECT_EQ(text(world.find("BaseHealth")), "BASE 400 / 400");
     EXPECT_EQ(errors(), 0);
+}
+
+TEST_F(Levels, TowerDefenceIsWonWhenTheLastMarcherFallsAndGoesOnToTheNextLevel) {
+    content->asset<PrLevelSettings>("settings/levels").actualLevel = 0;
+    load("TowerDefense01", {true, false, false, false});
+    PrEnemySpawner* gate = world.findObjectOfType<PrEnemySpawner>();
+    ASSERT_NE(gate, nullptr);
+    // The marchers are shot down a second after they come through the gate.
+    play(60, [&](float t) {
+        if (static_cast<int>(t / kDt) % 50 != 0) return;
+        for (PrEnemyAI* enemy : world.findObjectsOfType<PrEnemyAI>()) {
+            if (!enemy->dead) enemy->ApplyDamage(100000);
+        }
+    });
+    EXPECT_EQ(gate->TotalSpawned, gate->MaxCount);
+    EXPECT_EQ(logCount("Every marcher is down"), 1);
+    EXPECT_EQ(logCount("The base has fallen"), 0);
+    EXPECT_EQ(setup->stage, Stage::levelComplete);
+    EXPECT_EQ(text(world.find("MarchersLeft")), "MARCHERS LEFT 0");
+    EXPECT_NE(world.find("LevelCompleteUI(Clone)"), nullptr);
+
+    world.find("BtnContinue")->getComponent<engine::Button>()->onClick.invoke(*setup);
+    play(0.2f, [](float) {});
+    EXPECT_EQ(logCount("Level Complete - Loading Next Level"), 1);
+    EXPECT_EQ(world.activeScene().name(), "BaseDefense01") << "the next entry of the tower-defence list";
+    content->asset<PrLevelSettings>("settings/levels").actualLevel = 0;
 }
 
 }  // namespace
