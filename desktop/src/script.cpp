@@ -67,12 +67,20 @@ bool writeField(engine::Component& c, const std::string& field, const std::strin
         return false;
     }
     void* slot = f->access(c.type().self(&c));
+    // A value content could not hold is refused here too.
+    auto inRange = [&](double v) {
+        if (v >= f->range.min && v <= f->range.max) return true;
+        why = engine::excerpt(value) + " is outside the values " + field + " takes";
+        return false;
+    };
     switch (f->type->kind) {
         case engine::FieldKind::Int:
-            if (const std::optional<int> v = engine::parseInt(value)) return *static_cast<int*>(slot) = *v, true;
+            if (const std::optional<int> v = engine::parseInt(value))
+                return inRange(*v) && (*static_cast<int*>(slot) = *v, true);
             break;
         case engine::FieldKind::Float:
-            if (const std::optional<float> v = engine::parseFloat(value)) return *static_cast<float*>(slot) = *v, true;
+            if (const std::optional<float> v = engine::parseFloat(value))
+                return inRange(*v) && (*static_cast<float*>(slot) = *v, true);
             break;
         case engine::FieldKind::Bool:
             if (value == "true" || value == "false") return *static_cast<bool*>(slot) = value == "true", true;

@@ -212,13 +212,16 @@ TEST(Script, SetFieldWritesNumbersAndSwitchesOfAComponent) {
                                     "at 0 set-field Camera Camera orthographic 1\n"       // fails
                                     "at 0 set-field Camera Camera backgroundColor 1\n"    // fails: not a plain value
                                     "at 0 set-field Camera Camera zoom 2\n"               // fails
-                                    "at 0 set-field Camera Light range 2\n"),             // fails
+                                    "at 0 set-field Camera Light range 2\n"               // fails
+                                    "at 0 set-field Camera Camera fieldOfView 500\n"),    // fails: content takes 1 to 179
                         {});
     runner.runDue();
     EXPECT_EQ(camera->depth, 2.5f);
     EXPECT_EQ(camera->cullingMask, 6);
     EXPECT_TRUE(camera->orthographic);
-    ASSERT_EQ(runner.failures(), 5) << ::testing::PrintToString(runner.failureTexts());
+    EXPECT_NE(camera->fieldOfView, 500.0f);
+    ASSERT_EQ(runner.failures(), 6) << ::testing::PrintToString(runner.failureTexts());
+    EXPECT_EQ(runner.failureTexts()[5], "script line 9 (set-field): 500 is outside the values fieldOfView takes");
     EXPECT_EQ(runner.failureTexts()[0], "script line 4 (set-field): \"soon\" is not a number");
     EXPECT_EQ(runner.failureTexts()[3], "script line 7 (set-field): Camera has no field zoom");
     EXPECT_EQ(runner.failureTexts()[4], "script line 8 (set-field): Camera has no Light");
