@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <sstream>
 
-#include "engine/ui/graphics.h"
+#include "engine/core/reflect.h"
 #include "engine/core/text_input.h"
+#include "engine/render/camera.h"
+#include "engine/ui/graphics.h"
 
 namespace desktop {
 namespace {
@@ -54,7 +56,42 @@ constexpr VerbShape kVerbs[] = {
     {"expect-log", 1, -1},    {"expect-no-log", 1, -1}, {"expect-log-count", 2, -1},
     {"expect-active", 1, 1},  {"expect-inactive", 1, 1}, {"expect-store", 2, 2}, {"screenshot", 1, 1},
     {"quit", 0, 0},           {"set", 2, 2},           {"expect-text", 1, -1},  {"expect-gone", 1, 1},
+    {"tap-object", 1, 1},     {"set-field", 4, 4},
 };
+
+// Writes `value` into a whole-number, number or true/false field; false with the reason otherwise.
+bool writeField(engine::Component& c, const std::string& field, const std::string& value, std::string& why) {
+    const engine::FieldInfo* f = c.type().field(field);
+    if (!f) {
+        why = c.type().name + " has no field " + field;
+        return false;
+    }
+    void* slot = f->access(c.type().self(&c));
+    // A value content could not hold is refused here too.
+    auto inRange = [&](double v) {
+        if (v >= f->range.min && v <= f->range.max) return true;
+        why = engine::excerpt(value) + " is outside the values " + field + " takes";
+        return false;
+    };
+    switch (f->type->kind) {
+        case engine::FieldKind::Int:
+            if (const std::optional<int> v = engine::parseInt(value))
+                return inRange(*v) && (*static_cast<int*>(slot) = *v, true);
+            break;
+        case engine::FieldKind::Float:
+            if (const std::optional<float> v = engine::parseFloat(value))
+                return inRange(*v) && (*static_cast<float*>(slot) = *v, true);
+            break;
+        case engine::FieldKind::Bool:
+            if (value == "true" || value == "false") return *static_cast<bool*>(slot) = value == "true", true;
+            break;
+        default:
+            why = field + " is " + f->type->description + "; set-field writes whole numbers, numbers and true/false";
+            return false;
+    }
+    why = "\"" + engine::excerpt(value) + "\" is not " + f->type->description;
+    return false;
+}
 
 }  // namespace
 
@@ -126,6 +163,9 @@ ScriptRunner::ScriptRunner(engine::World& world, std::vector<ScriptCommand> comm
     : world_(world), commands_(std::move(commands)), devices_(std::move(devices)) {}
 
 void ScriptRunner::runDue() {
+    // A tap's pointer goes up in the frame after it went down.
+    if (pendingUp_ && devices_.pointer) devices_.pointer("up", pendingUp_->x, pendingUp_->y);
+    pendingUp_.reset();
     const double now = world_.time().realtimeSinceStartup;
     while (!quit_ && next_ < commands_.size() && commands_[next_].at <= now + 1e-6) run(commands_[next_++]);
 }
@@ -222,6 +262,25 @@ void ScriptRunner::run(const ScriptCommand& c) {
     } else if (v == "pointer") {
         if (!devices_.pointer) missing("pointer");
         else devices_.pointer(c.args[0], c.numbers[0], c.numbers[1]);
+    } else if (v == "tap-object") {
+        engine::GameObject* g = object(c.args[0]);
+        engine::Camera* camera = engine::Camera::mainCamera(world_);
+        if (!g) return fail(c, "no object " + c.args[0]);
+        if (!devices_.pointer) return missing("pointer");
+        if (!camera) return fail(c, "no main camera to see " + c.args[0] + " through");
+        const engine::Vector3 at = camera->worldToScreenPoint(g->transform().position());
+        if (at.z <= 0 || at.x < 0 || at.y < 0 || at.x >= static_cast<float>(world_.screenWidth()) ||
+            at.y >= static_cast<float>(world_.screenHeight()))
+            return fail(c, c.args[0] + " is off the screen");
+        devices_.pointer("down", at.x, at.y);
+        pendingUp_ = engine::Vector2{at.x, at.y};
+    } else if (v == "set-field") {
+        engine::GameObject* g = object(c.args[0]);
+        engine::Component* component = g ? engine::componentByTypeName(*g, c.args[1]) : nullptr;
+        std::string why;
+        if (!g) fail(c, "no object " + c.args[0]);
+        else if (!component) fail(c, c.args[0] + " has no " + c.args[1]);
+        else if (!writeField(*component, c.args[2], c.args[3], why)) fail(c, why);
     } else if (v == "expect-store") {
         std::optional<int> value;
         if (!devices_.store || !devices_.store(c.args[0], value)) {

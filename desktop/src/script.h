@@ -71,6 +71,7 @@ private:
     ScriptDevices devices_;
     std::size_t next_ = 0;
     bool quit_ = false;
+    std::optional<engine::Vector2> pendingUp_;
     int failures_ = 0;
     std::vector<std::string> failureTexts_;
 };

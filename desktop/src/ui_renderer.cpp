@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "engine/math/matrix4x4.h"
 #include "engine/render/camera.h"
@@ -278,17 +279,42 @@ void UIRenderer::drawImage(const engine::Image& image, Rect r, const Color& colo
 }
 
 void UIRenderer::drawText(const engine::Text& text, const Rect& r, const Color& base, float scale, ImDrawList& list) {
-    Color color = base;
-    const std::string shown = plainText(text.text, text.richText, color);
-    if (shown.empty()) return;
+    // Line by line, each in the colour its tags leave it (a gold line and an oil line differ), each
+    // placed by the alignment.
+    struct Line {
+        std::string shown;
+        Color color;
+        ImVec2 extent;
+    };
     const float size = std::max(4.0f, static_cast<float>(text.fontSize) * scale);
-    const ImVec2 extent = font_->CalcTextSizeA(size, FLT_MAX, r.width > 0 ? r.width : 0, shown.c_str());
+    const float wrap = r.width > 0 ? r.width : 0;
+    std::vector<Line> lines;
+    Color color = base;
+    ImVec2 block{0, 0};
+    bool any = false;
+    for (std::size_t from = 0;;) {
+        const std::size_t end = text.text.find('\n', from);
+        Line line;
+        line.shown = plainText(text.text.substr(from, end == std::string::npos ? std::string::npos : end - from),
+                               text.richText, color);
+        line.color = color;
+        line.extent = font_->CalcTextSizeA(size, FLT_MAX, wrap, line.shown.c_str());
+        any = any || !line.shown.empty();
+        block = ImVec2(std::max(block.x, line.extent.x), block.y + line.extent.y);
+        lines.push_back(std::move(line));
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+    if (!any) return;
     const int a = static_cast<int>(text.alignment);
     const int column = a % 3, row = a / 3;  // anchors run upper, middle, lower; left, centre, right
-    const float x = r.x + (column == 0 ? 0 : column == 1 ? (r.width - extent.x) * 0.5f : r.width - extent.x);
     const float topY = r.y + r.height;
-    const float y = row == 0 ? topY : row == 1 ? topY - (r.height - extent.y) * 0.5f : r.y + extent.y;
-    addReadableText(list, size, toScreen(x, y), color, shown, r.width > 0 ? r.width : 0);
+    float y = row == 0 ? topY : row == 1 ? topY - (r.height - block.y) * 0.5f : r.y + block.y;
+    for (const Line& line : lines) {
+        const float x = r.x + (column == 0 ? 0 : column == 1 ? (r.width - line.extent.x) * 0.5f : r.width - line.extent.x);
+        if (!line.shown.empty()) addReadableText(list, size, toScreen(x, y), line.color, line.shown, wrap);
+        y -= line.extent.y;
+    }
 }
 
 void UIRenderer::addReadableText(ImDrawList& list, float size, ImVec2 at, const Color& color, const std::string& text,

@@ -35,9 +35,24 @@ void unlockWeapon(engine::KeyValueStore& store, int index) {
     store.setInt(weaponKey(index), UnlockedValue);
 }
 
-int addGold(engine::KeyValueStore& store, int amount) {
+PlayMode playMode(const engine::KeyValueStore& store, engine::Log& log) {
+    const int stored = store.getInt(LocalData_Mode);
+    if (stored == Normal || stored == UnlimitedGold || stored == UnlimitedAmmo) return static_cast<PlayMode>(stored);
+    log.warning(std::string(LocalData_Mode) + " holds " + std::to_string(stored) +
+                ", not a play mode (0, 1 or 2): the normal mode is played");
+    return Normal;
+}
+
+int gold(const engine::KeyValueStore& store, engine::Log& log) {
+    const int stored = store.getInt(LocalData_Gold);
+    if (stored >= 0) return stored;
+    log.warning(std::string(LocalData_Gold) + " holds " + std::to_string(stored) + ", below 0: read as 0");
+    return 0;
+}
+
+int addGold(engine::KeyValueStore& store, int amount, engine::Log& log) {
     // Saturates rather than wrapping, whatever an edited store holds.
-    const long long sum = static_cast<long long>(store.getInt(LocalData_Gold)) + amount;
+    const long long sum = static_cast<long long>(gold(store, log)) + amount;
     const int balance = static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
     store.setInt(LocalData_Gold, balance);
     return balance;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/platform/key_value_store.h"
@@ -38,8 +39,13 @@ bool isWeaponUnlocked(const engine::KeyValueStore& store, int index);
 void unlockRole(engine::KeyValueStore& store, int index);
 void unlockWeapon(engine::KeyValueStore& store, int index);
 
-// Read, add, write; returns the new balance.
-int addGold(engine::KeyValueStore& store, int amount);
+// The stored play mode; any value but 0, 1 or 2 (only an edited save holds one) is logged and played
+// as the normal mode.
+PlayMode playMode(const engine::KeyValueStore& store, engine::Log& log);
+// The stored gold balance, 0 when absent; a negative one is logged and read as 0.
+int gold(const engine::KeyValueStore& store, engine::Log& log);
+// Read (as `gold` does), add, write; returns the new balance.
+int addGold(engine::KeyValueStore& store, int amount, engine::Log& log);
 // The gold a base-defence level pays: 5 times a whole number drawn from 4 to 19 inclusive.
 int levelReward(engine::Random& random);
 // The weapon the character starts a level with: the stored index when present, else 0.

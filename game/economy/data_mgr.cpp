@@ -11,6 +11,7 @@
 #include "game/economy/door_manager.h"
 #include "game/economy/tables.h"
 #include "game/enemies/enemy_ai.h"
+#include "game/levels/game_setup.h"
 
 using Zorvin::PlatformMessage;
 namespace Advertising = Zorvin::Advertising;
@@ -74,11 +75,15 @@ void MyDataMgr::reflect(engine::TypeBuilder<MyDataMgr>& t) {
 }
 
 void MyDataMgr::start() {
+    // The main menu selects the tower-defence mode in a record of its own; the characters of this level
+    // arm themselves by the game setup's record, so it is set here, before they start.
+    if (auto* setup = getComponentInChildren<PrGameSetup>(true); setup && setup->playerSettings)
+        setup->playerSettings->TypeSelected = PrPlayerSettings::GameMode::TowerDefense;
     _allpoint = {_point1, _point2, _point3, _point4, _point5, _point6};
     if (enemySpawner) enemySpawner->towerDefenseTarget = curTarget;
     showCoin();
     showOil();
-    curmodetype = SavedData::store(world()).getInt(SavedData::LocalData_Mode);
+    curmodetype = SavedData::playMode(SavedData::store(world()), log());
     if (curmodetype == SavedData::UnlimitedGold) {
         showCoin();
         hideButton(0);
@@ -238,7 +243,7 @@ void MyDataMgr::endLevel(bool victory) {
     getgold = SavedData::levelReward(world().random());
     if (numtext) numtext->text = "+" + std::to_string(getgold);
     showAt(Pages, 2, true);
-    SavedData::addGold(SavedData::store(world()), getgold);
+    SavedData::addGold(SavedData::store(world()), getgold, log());
 }
 
 void MyDataMgr::ResultBtnClick() {
@@ -254,7 +259,7 @@ void MyDataMgr::ResultBtnClickAD() {
     if (leaving_) return;
     leaving_ = true;
     // The second button pays the reward again, without a video.
-    SavedData::addGold(SavedData::store(world()), getgold);
+    SavedData::addGold(SavedData::store(world()), getgold, log());
     world().setTimeScale(1);
     world().loadScene(kMenuScene);
 }

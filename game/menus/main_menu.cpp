@@ -102,7 +102,7 @@ void MyPrMainMenu::start() {
     onClick(*mode.at(2), self, &MyPrMainMenu::OnBtnClickMode2);
 
     engine::KeyValueStore& store = SavedData::store(world());
-    if (store.hasKey(SavedData::LocalData_Gold)) goldnum = store.getInt(SavedData::LocalData_Gold);
+    if (store.hasKey(SavedData::LocalData_Gold)) goldnum = SavedData::gold(store, log());
     else store.setInt(SavedData::LocalData_Gold, 0);
     goldtext->text = std::to_string(goldnum);
 

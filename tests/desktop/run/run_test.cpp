@@ -370,4 +370,37 @@ TEST(DesktopRun, WorldCanvasesAndModelsShowWhereTheyStand) {
     fs::remove_all(dir);
 }
 
+// A text whose lines carry colours of their own (the base's floating gold and oil lines): each line is
+// drawn in its colour, centred by itself.
+TEST(DesktopRun, EachLineOfARichTextTakesItsOwnColour) {
+    const fs::path dir = tempDir() / "lines";
+    fs::create_directories(dir / "scenes");
+    const fs::path content = fs::absolute("content");
+    for (const char* linked : {"materials", "meshes", "templates", "animators", "settings", "audio", "platform"})
+        fs::create_directory_symlink(content / linked, dir / linked);
+    fs::copy_file(content / "input.json", dir / "input.json");
+    std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "Lines", "path": "scenes/lines.json"}]})";
+    std::ofstream(dir / "scenes/lines.json") << R"({"name": "Lines", "objects": [
+      {"name": "Eye", "tag": "MainCamera", "transform": {"position": [0, 10, 0], "rotation": [90, 0, 0]},
+       "components": [{"type": "Camera", "fields": {"clearFlags": "SolidColor", "backgroundColor": [0, 0, 0, 1]}}]},
+      {"name": "Canvas", "layer": 5, "components": [{"type": "Canvas", "fields": {"scaleMode": "ConstantPixelSize"}}],
+       "children": [{"name": "Lines", "layer": 5, "transform": {"position": [0, -150, 0]}, "components": [
+         {"type": "RectTransform", "fields": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 0.5], "sizeDelta": [600, 300]}},
+         {"type": "Text", "fields": {"text": "<color=yellow>MMMM</color>\n<color=cyan>MMMMMMMM</color>", "fontSize": 60,
+                                     "alignment": "UpperCenter", "color": [1, 1, 1, 1]}}]}]}]})";
+    const fs::path shot = dir / "lines.png";
+    ASSERT_EQ(run("--headless --content " + dir.string() + " --scene Lines --seconds 0.1 --screenshot " + shot.string()), 0);
+    const Picture pic = load(shot);
+    ASSERT_EQ(pic.width, 1280);
+    auto yellow = [](int r, int g, int b) { return r > 180 && g > 160 && b < 90; };
+    auto cyan = [](int r, int g, int b) { return r < 90 && g > 160 && b > 160; };
+    // The text block's top is at 0 from the top of the screen; a line is about 60 pixels high.
+    EXPECT_GT(share(pic, 560, 5, 720, 55, yellow), 0.1) << "the first line is not yellow";
+    EXPECT_LT(share(pic, 340, 5, 940, 55, cyan), 0.01) << "the first line took the second line's colour";
+    EXPECT_GT(share(pic, 500, 65, 780, 115, cyan), 0.1) << "the second line is not cyan";
+    EXPECT_LT(share(pic, 340, 65, 940, 115, yellow), 0.01) << "the second line took the first line's colour";
+    EXPECT_LT(share(pic, 480, 5, 545, 55, yellow), 0.01) << "the short first line is not centred by itself";
+    fs::remove_all(dir);
+}
+
 }  // namespace

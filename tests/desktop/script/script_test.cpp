@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 
+#include "engine/render/camera.h"
 #include "engine/ui/graphics.h"
 
 #include "desktop/src/options.h"
@@ -44,6 +45,8 @@ TEST(Script, MalformedLinesNameTheirLine) {
         "at 1 set LocalData_Gold lots",
         "at 1 expect-text",
         "at 1 expect-gone",
+        "at 1 tap-object",
+        "at 1 set-field My MyDataMgr enemyBirthDelay",
         // Numbers are read strictly: in range, finite, and integers where a count is meant.
         "at 1e400 quit",
         "at 1 axis Horizontal 1e39",
@@ -159,6 +162,69 @@ TEST(Script, TextsObjectsGoneAndStoreValues) {
     EXPECT_EQ(runner.failureTexts()[0], "script line 2 (expect-text): desText0 shows \"名称:芳芳\n属性:???\"");
     EXPECT_EQ(runner.failureTexts()[3], "script line 6 (expect-gone): plain still exists");
     EXPECT_EQ(runner.failureTexts()[4], "script line 9 (click): no advertisement shows");
+}
+
+TEST(Script, TapObjectPressesWhereTheCameraSeesTheObjectAndReleasesInTheNextFrame) {
+    engine::World world;
+    engine::GameObject& eye = world.createObject("Camera");
+    eye.setTag("MainCamera");
+    eye.addComponent<engine::Camera>();
+    world.createObject("ahead").transform().setPosition({0, 0, 10});
+    world.createObject("aside").transform().setPosition({3, 0, 10});
+    world.createObject("behind").transform().setPosition({0, 0, -10});
+    std::vector<std::string> pointer;
+    ScriptDevices devices;
+    devices.pointer = [&](const std::string& phase, float x, float y) {
+        pointer.push_back(phase + " " + std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)));
+        return true;
+    };
+    ScriptRunner runner(world,
+                        parseScript("at 0 tap-object ahead\n"
+                                    "at 0.1 tap-object aside\n"
+                                    "at 0.5 tap-object behind\n"    // fails: not on the screen
+                                    "at 0.5 tap-object nobody\n"),  // fails
+                        devices);
+    runner.runDue();
+    EXPECT_EQ(pointer, (std::vector<std::string>{"down 640 360"}));
+    world.tick(0.02f);
+    runner.runDue();
+    EXPECT_EQ(pointer, (std::vector<std::string>{"down 640 360", "up 640 360"}));
+    world.run(4, 0.02f);
+    runner.runDue();
+    ASSERT_EQ(pointer.size(), 3u);
+    EXPECT_GT(std::stoi(pointer[2].substr(5)), 640) << pointer[2] << ": right of the centre";
+    ASSERT_EQ(runner.failures(), 0);
+    world.run(20, 0.02f);
+    runner.runDue();
+    EXPECT_EQ(pointer.size(), 4u) << "the second tap's pointer goes up; the failed ones press nothing";
+    EXPECT_EQ(runner.failureTexts(), (std::vector<std::string>{"script line 3 (tap-object): behind is off the screen",
+                                                               "script line 4 (tap-object): no object nobody"}));
+}
+
+TEST(Script, SetFieldWritesNumbersAndSwitchesOfAComponent) {
+    engine::World world;
+    auto* camera = world.createObject("Camera").addComponent<engine::Camera>();
+    ScriptRunner runner(world,
+                        parseScript("at 0 set-field Camera Camera depth 2.5\n"
+                                    "at 0 set-field Camera Camera cullingMask 6\n"
+                                    "at 0 set-field Camera Camera orthographic true\n"
+                                    "at 0 set-field Camera Camera depth soon\n"           // fails
+                                    "at 0 set-field Camera Camera orthographic 1\n"       // fails
+                                    "at 0 set-field Camera Camera backgroundColor 1\n"    // fails: not a plain value
+                                    "at 0 set-field Camera Camera zoom 2\n"               // fails
+                                    "at 0 set-field Camera Light range 2\n"               // fails
+                                    "at 0 set-field Camera Camera fieldOfView 500\n"),    // fails: content takes 1 to 179
+                        {});
+    runner.runDue();
+    EXPECT_EQ(camera->depth, 2.5f);
+    EXPECT_EQ(camera->cullingMask, 6);
+    EXPECT_TRUE(camera->orthographic);
+    EXPECT_NE(camera->fieldOfView, 500.0f);
+    ASSERT_EQ(runner.failures(), 6) << ::testing::PrintToString(runner.failureTexts());
+    EXPECT_EQ(runner.failureTexts()[5], "script line 9 (set-field): 500 is outside the values fieldOfView takes");
+    EXPECT_EQ(runner.failureTexts()[0], "script line 4 (set-field): \"soon\" is not a number");
+    EXPECT_EQ(runner.failureTexts()[3], "script line 7 (set-field): Camera has no field zoom");
+    EXPECT_EQ(runner.failureTexts()[4], "script line 8 (set-field): Camera has no Light");
 }
 
 TEST(Options, ParsesTheCommandLineAndRejectsNonsense) {

@@ -38,14 +38,51 @@ TEST(SavedData, UnlocksArePresenceWhateverTheValue) {
 
 TEST(SavedData, GoldIsReadAddedAndWritten) {
     engine::MemoryStore store;
-    EXPECT_EQ(SavedData::addGold(store, 0), 0);
+    engine::Log log;
+    EXPECT_EQ(SavedData::addGold(store, 0, log), 0);
     EXPECT_TRUE(store.hasKey("LocalData_Gold"));
     store.setInt("LocalData_Gold", 37);
-    EXPECT_EQ(SavedData::addGold(store, 45), 82);
-    EXPECT_EQ(SavedData::addGold(store, 45), 127);
+    EXPECT_EQ(SavedData::addGold(store, 45, log), 82);
+    EXPECT_EQ(SavedData::addGold(store, 45, log), 127);
     EXPECT_EQ(store.getInt("LocalData_Gold"), 127);
     store.setInt("LocalData_Gold", 2147483600);
-    EXPECT_EQ(SavedData::addGold(store, 95), 2147483647);
+    EXPECT_EQ(SavedData::addGold(store, 95, log), 2147483647);
+    EXPECT_TRUE(log.entries().empty());
+}
+
+TEST(SavedData, OutOfRangeModeAndGoldAreLoggedAndReadAsSafeDefaults) {
+    struct Case {
+        int mode, gold;
+        SavedData::PlayMode playMode;
+        int goldRead;
+        const char* logged;  // nullptr: nothing is logged
+    };
+    const Case cases[] = {
+        {0, 0, SavedData::Normal, 0, nullptr},
+        {1, 150, SavedData::UnlimitedGold, 150, nullptr},
+        {2, 2147483647, SavedData::UnlimitedAmmo, 2147483647, nullptr},
+        {7, 10, SavedData::Normal, 10, "LocalData_Mode holds 7, not a play mode (0, 1 or 2): the normal mode is played"},
+        {-1, 10, SavedData::Normal, 10, "LocalData_Mode holds -1, not a play mode (0, 1 or 2): the normal mode is played"},
+        {0, -5, SavedData::Normal, 0, "LocalData_Gold holds -5, below 0: read as 0"},
+    };
+    for (const Case& c : cases) {
+        engine::MemoryStore store;
+        engine::Log log;
+        store.setInt("LocalData_Mode", c.mode);
+        store.setInt("LocalData_Gold", c.gold);
+        EXPECT_EQ(SavedData::playMode(store, log), c.playMode) << c.mode;
+        EXPECT_EQ(SavedData::gold(store, log), c.goldRead) << c.gold;
+        ASSERT_EQ(log.entries().size(), c.logged ? 1u : 0u) << c.mode << " " << c.gold;
+        if (c.logged) {
+            EXPECT_EQ(log.entries()[0].text, c.logged);
+            EXPECT_EQ(log.entries()[0].level, engine::LogLevel::Warning);
+        }
+    }
+    engine::MemoryStore store;
+    engine::Log log;
+    store.setInt("LocalData_Gold", -5);
+    EXPECT_EQ(SavedData::addGold(store, 45, log), 45) << "a reward on a negative balance starts from 0";
+    EXPECT_EQ(store.getInt("LocalData_Gold"), 45);
 }
 
 TEST(SavedData, LevelRewardsAreFiveTimesFourToNineteen) {

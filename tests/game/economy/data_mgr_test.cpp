@@ -7,6 +7,7 @@
 
 #include "game/data/messages.h"
 #include "game/enemies/enemy_ai.h"
+#include "game/levels/game_setup.h"
 #include "tests/game/economy/economy_fixture.h"
 
 namespace {
@@ -20,11 +21,14 @@ TEST(DataMgrModes, PlayModesDecideTheGoldCounterSpendingAndBonusButtons) {
         int goldAfterSpendAndBonus;
         bool bonusGold, doubleGold, refillAmmo;
     };
+    // An edited save's mode 7 plays as the normal mode and says so.
     for (const Case& c : {Case{0, "100", 590, true, true, true}, Case{1, "+∞", 100, false, false, true},
-                          Case{2, "100", 590, true, true, false}}) {
+                          Case{2, "100", 590, true, true, false}, Case{7, "100", 590, true, true, true}}) {
         SCOPED_TRACE(c.mode);
         EconomyWorld w(c.mode);
         w.tick();
+        EXPECT_EQ(w.world.log().contains("LocalData_Mode holds 7, not a play mode (0, 1 or 2): the normal mode is played"),
+                  c.mode == 7);
         EXPECT_EQ(w.mgr->cointext->text, c.shownGold);
         EXPECT_EQ(w.mgr->oiltext->text, "30");
         EXPECT_EQ(w.buttonShown(0), c.bonusGold);
@@ -40,6 +44,16 @@ TEST(DataMgrModes, PlayModesDecideTheGoldCounterSpendingAndBonusButtons) {
         EXPECT_TRUE(w.mgr->UseOil(30));
         EXPECT_EQ(w.mgr->oiltext->text, "0");
     }
+}
+
+TEST(DataMgrModes, TheLevelsCharactersPlayTheTowerDefenceModeWhicheverMenuLedThere) {
+    EconomyWorld w;
+    PrPlayerSettings& players = w.world.service<engine::Content>().asset<PrPlayerSettings>("settings/players");
+    players.TypeSelected = PrPlayerSettings::GameMode::Survival;
+    engine::GameObject& setupObject = w.hidden("GameSetup");  // its own start is not under test here
+    setupObject.addComponent<PrGameSetup>()->playerSettings = &players;
+    w.tick();
+    EXPECT_EQ(players.TypeSelected, PrPlayerSettings::GameMode::TowerDefense);
 }
 
 TEST(DataMgrTimeline, EnemyLevelFollowsTheTableFromTheEndOfTheQuietDelay) {
