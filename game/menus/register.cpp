@@ -6,7 +6,6 @@
 #include "game/economy/register.h"
 #include "game/levels/register.h"
 #include "game/menus/main_menu.h"
-#include "game/menus/pause_menu.h"
 #include "game/menus/player_selection.h"
 #include "game/menus/return_button.h"
 #include "game/menus/title_menu.h"
@@ -23,8 +22,6 @@ void registerMenusTypes() {
         engine::registerType<PrPlayerSelection>("PrPlayerSelection");
         engine::registerType<MyReturn>("MyReturn");
         engine::registerType<MyMultiplayer>("MyMultiplayer");
-        engine::registerType<MyBackKey>("MyBackKey");
-        engine::registerType<MyPauseMenu>("MyPauseMenu");
         engine::registerType<MyQuitGame>("MyQuitGame");
         return true;
     }();

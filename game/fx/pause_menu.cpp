@@ -1,4 +1,4 @@
-#include "game/menus/pause_menu.h"
+#include "game/fx/pause_menu.h"
 
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
@@ -62,24 +62,4 @@ void MyPauseMenu::OnBtnMenuClick() {
     world().setTimeScale(1);
     log().info("Back to " + returnScene);
     world().loadScene(returnScene);
-}
-
-void MyQuitGame::reflect(engine::TypeBuilder<MyQuitGame>& t) {
-    t.field("QuitPage", &MyQuitGame::QuitPage);
-    t.operation("OnBtnAskClick", &MyQuitGame::OnBtnAskClick);
-    t.operation("OnBtnCancelClick", &MyQuitGame::OnBtnCancelClick);
-    t.operation("OnBtnQuitClick", &MyQuitGame::OnBtnQuitClick);
-}
-
-void MyQuitGame::OnBtnAskClick() {
-    if (QuitPage) QuitPage->setActive(true);
-}
-
-void MyQuitGame::OnBtnCancelClick() {
-    if (QuitPage) QuitPage->setActive(false);
-}
-
-void MyQuitGame::OnBtnQuitClick() {
-    log().info("Quit the game");
-    world().quit();
 }

@@ -44,15 +44,3 @@ private:
 
     float timeScaleBefore_ = 1;
 };
-
-// The main menu's way out: a page that asks, and the answer.
-class MyQuitGame : public engine::Component {
-public:
-    engine::Ref<engine::GameObject> QuitPage;
-
-    static void reflect(engine::TypeBuilder<MyQuitGame>& t);
-
-    void OnBtnAskClick();
-    void OnBtnCancelClick();
-    void OnBtnQuitClick();
-};
