@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kUnlimitedLives = 99999;
+constexpr const char* kMenuScene = "my001";
 
 engine::Text* labelText(engine::GameObject* label) {
     return label ? label->getComponentInChildren<engine::Text>(true) : nullptr;
@@ -245,7 +246,12 @@ void PrGameSetup::LoadNextLevel() {
         case GameMode::TeamDeathMatch: break;
     }
     const int next = levelSettings->actualLevel;
-    if (levels && next >= 0 && next < static_cast<int>(levels->size())) world().loadScene((*levels)[next]);
+    if (!levels || next < 0 || next >= static_cast<int>(levels->size())) return;
+    // A next level the build lacks would leave the players on a finished level for good.
+    if (!PrLevelSettings::loadListedLevel(world(), (*levels)[next])) {
+        log().info("Back to " + std::string(kMenuScene));
+        world().loadScene(kMenuScene);
+    }
 }
 
 // A wave record that would read outside its lists is a content error, reported once at the start.
