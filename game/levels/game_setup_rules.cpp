@@ -226,7 +226,8 @@ void PrGameSetup::CallEnemiesToStop() {
 
 void PrGameSetup::LevelDone() {
     log().info("Level Complete - Loading Next Level");
-    if (mode == GameMode::SinglePlayer) {
+    // The carried-over record exists only for a player alone; two players joined for the mission have none.
+    if (mode == GameMode::SinglePlayer && PrPlayerInfo::player1) {
         for (const auto& controller : playersControllers) {
             if (controller) controller->SavePlayerInfo();
         }

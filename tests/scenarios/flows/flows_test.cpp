@@ -122,11 +122,16 @@ public:
         for (const auto& inventory : setup().playersInventorys) n += inventory ? 1 : 0;
         return n;
     }
-    // Carries player 1 into the level's end zone (walking there is the mission test's part).
+    // Carries the players into the level's end zone (walking there is the mission test's part).
     void intoEndZone() {
         engine::GameObject* zone = world.find("EndZone");
         ASSERT_NE(zone, nullptr);
-        setup().playersInventorys.at(0)->transform().setPosition(zone->transform().position());
+        float offset = 0;
+        for (const auto& inventory : setup().playersInventorys) {
+            if (!inventory) continue;
+            inventory->transform().setPosition(zone->transform().position() + engine::Vector3{offset, 0, 0});
+            offset += 0.8f;
+        }
         seconds(0.3f);
     }
     void pauseAndLeave(const std::string& menu) {
@@ -176,29 +181,38 @@ TEST(Flows, EveryModeOfTheTitleMenuStartsItsFirstLevelWithOneAndWithTwoPlayers) 
     }
 }
 
-TEST(Flows, TheMissionGoesOnToItsNextLevelWhoseEndLeavesThePlayerAWayBackToTheTitleMenu) {
-    Game g;
-    g.toLevel(Mission, 1);
-    ASSERT_EQ(g.scene(), "Mission01");
-    g.frames(5);
-    // The objectives themselves are the mission test's; here they are done.
-    g.setup().getComponent<PrObjectivesManager>()->allObjectivesClear = true;
-    g.intoEndZone();
-    ASSERT_EQ(g.setup().stage, PrGameSetup::GameStage::levelComplete);
-    g.press(1, PadButton::Start);
-    ASSERT_EQ(g.scene(), "TestLevel");
-    g.frames(5);
-    EXPECT_EQ(g.spawned(), 1);
+TEST(Flows, TheMissionsGoOnToTheirNextLevelWhoseEndLeavesThePlayersAWayBackToTheTitleMenu) {
+    struct Case {
+        int entry;
+        int players;
+        const char* level;
+    };
+    for (const Case& c : {Case{Mission, 1, "Mission01"}, Case{Mission, 2, "Mission01"}, Case{Coop, 2, "Mission01Coop"}}) {
+        SCOPED_TRACE(std::string(c.level) + " with " + std::to_string(c.players));
+        Game g;
+        g.toLevel(c.entry, c.players);
+        ASSERT_EQ(g.scene(), c.level);
+        g.frames(5);
+        // The objectives themselves are the mission test's; here they are done.
+        g.setup().getComponent<PrObjectivesManager>()->allObjectivesClear = true;
+        g.intoEndZone();
+        ASSERT_EQ(g.setup().stage, PrGameSetup::GameStage::levelComplete);
+        EXPECT_NE(g.world.find("LevelCompleteUI(Clone)"), nullptr);
+        g.press(1, PadButton::Start);
+        ASSERT_EQ(g.scene(), "TestLevel");
+        g.frames(5);
+        EXPECT_EQ(g.spawned(), c.players);
 
-    g.intoEndZone();
-    ASSERT_EQ(g.setup().stage, PrGameSetup::GameStage::levelComplete);
-    EXPECT_NE(g.world.find("LevelCompleteUI(Clone)"), nullptr);
-    g.press(1, PadButton::Start);
-    EXPECT_EQ(g.scene(), "TestLevel") << "the list ends here";
-    EXPECT_EQ(g.world.log().count("Level Complete - Loading Next Level"), 2);
-    g.pauseAndLeave("Title");
-    EXPECT_TRUE(g.logged("Back to Title"));
-    g.expectNoError();
+        g.intoEndZone();
+        ASSERT_EQ(g.setup().stage, PrGameSetup::GameStage::levelComplete);
+        EXPECT_NE(g.world.find("LevelCompleteUI(Clone)"), nullptr);
+        g.press(1, PadButton::Start);
+        EXPECT_EQ(g.scene(), "TestLevel") << "the list ends here";
+        EXPECT_EQ(g.world.log().count("Level Complete - Loading Next Level"), 2);
+        g.pauseAndLeave("Title");
+        EXPECT_TRUE(g.logged("Back to Title"));
+        g.expectNoError();
+    }
 }
 
 TEST(Flows, ADeathMatchWonStartsANewMatchOnStartAndThePauseLeadsBackToTheTitleMenu) {
