@@ -176,6 +176,9 @@ TEST(Flows, EveryModeOfTheTitleMenuStartsItsFirstLevelWithOneAndWithTwoPlayers) 
             EXPECT_EQ(g.spawned(), players);
             EXPECT_TRUE(g.logged("selected " + std::to_string(c.entry)));
             EXPECT_TRUE(g.shown("BtnPause")) << "a way out";
+            const engine::KeyValueStore& store = engine::platformServices(g.world).store();
+            EXPECT_EQ(store.getInt("LocalData_Gold", -1), 0) << "the main menu's first visit saved the gold";
+            EXPECT_FALSE(store.hasKey("LocalData_Mode")) << "the title modes leave the base-defence play mode alone";
             g.expectNoError();
         }
     }
