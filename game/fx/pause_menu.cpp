@@ -35,8 +35,13 @@ void MyPauseMenu::reflect(engine::TypeBuilder<MyPauseMenu>& t) {
     t.operation("OnBtnMenuClick", &MyPauseMenu::OnBtnMenuClick);
 }
 
+void MyPauseMenu::onDestroy() {
+    if (paused_) world().setTimeScale(timeScaleBefore_);
+}
+
 void MyPauseMenu::OnBtnPauseClick() {
-    if (paused()) return;
+    if (paused_) return;
+    paused_ = true;
     timeScaleBefore_ = world().time().timeScale;
     world().setTimeScale(0);
     if (PausePage) PausePage->setActive(true);
@@ -44,14 +49,16 @@ void MyPauseMenu::OnBtnPauseClick() {
 }
 
 void MyPauseMenu::OnBtnContinueClick() {
-    if (!paused()) return;
-    PausePage->setActive(false);
+    if (!paused_) return;
+    paused_ = false;
+    if (PausePage) PausePage->setActive(false);
     world().setTimeScale(timeScaleBefore_);
     log().info("Game resumed");
 }
 
 // Leaving restores normal time: the next scene would otherwise start frozen.
 void MyPauseMenu::OnBtnRestartClick() {
+    paused_ = false;
     world().setTimeScale(1);
     const engine::Scene& scene = world().activeScene();
     log().info("Restart level " + scene.name());
@@ -59,6 +66,7 @@ void MyPauseMenu::OnBtnRestartClick() {
 }
 
 void MyPauseMenu::OnBtnMenuClick() {
+    paused_ = false;
     world().setTimeScale(1);
     log().info("Back to " + returnScene);
     world().loadScene(returnScene);

@@ -34,13 +34,15 @@ public:
 
     static void reflect(engine::TypeBuilder<MyPauseMenu>& t);
 
+    // A level left while paused (the start button still loads the next one) leaves time running.
+    void onDestroy() override;
+
     void OnBtnPauseClick();
     void OnBtnContinueClick();
     void OnBtnRestartClick();
     void OnBtnMenuClick();
 
 private:
-    bool paused() const { return PausePage && PausePage->activeSelf(); }
-
+    bool paused_ = false;
     float timeScaleBefore_ = 1;
 };

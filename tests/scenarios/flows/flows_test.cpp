@@ -201,8 +201,11 @@ TEST(Flows, TheMissionsGoOnToTheirNextLevelWhoseEndLeavesThePlayersAWayBackToThe
         g.intoEndZone();
         ASSERT_EQ(g.setup().stage, PrGameSetup::GameStage::levelComplete);
         EXPECT_NE(g.world.find("LevelCompleteUI(Clone)"), nullptr);
+        // Start goes on even from the pause page, and the next level is not left frozen.
+        g.key(Key::Escape);
         g.press(1, PadButton::Start);
         ASSERT_EQ(g.scene(), "TestLevel");
+        EXPECT_EQ(g.world.time().timeScale, 1);
         g.frames(5);
         EXPECT_EQ(g.spawned(), c.players);
 
