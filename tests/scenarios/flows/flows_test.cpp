@@ -184,38 +184,36 @@ TEST(Flows, EveryModeOfTheTitleMenuStartsItsFirstLevelWithOneAndWithTwoPlayers) 
     }
 }
 
-TEST(Flows, TheMissionsGoOnToTheirNextLevelWhoseEndLeavesThePlayersAWayBackToTheTitleMenu) {
+// The single-player list goes on to TestLevel; the co-op list has its one mission.
+TEST(Flows, TheMissionsGoOnThroughTheirListAndItsEndLeavesThePlayersAWayBackToTheTitleMenu) {
     struct Case {
         int entry;
         int players;
-        const char* level;
+        std::vector<std::string> levels;
     };
-    for (const Case& c : {Case{Mission, 1, "Mission01"}, Case{Mission, 2, "Mission01"}, Case{Coop, 2, "Mission01Coop"}}) {
-        SCOPED_TRACE(std::string(c.level) + " with " + std::to_string(c.players));
+    for (const Case& c : {Case{Mission, 1, {"Mission01", "TestLevel"}}, Case{Mission, 2, {"Mission01", "TestLevel"}},
+                          Case{Coop, 2, {"Mission01Coop"}}}) {
+        SCOPED_TRACE(c.levels.front() + " with " + std::to_string(c.players));
         Game g;
         g.toLevel(c.entry, c.players);
-        ASSERT_EQ(g.scene(), c.level);
-        g.frames(5);
-        // The objectives themselves are the mission test's; here they are done.
-        g.setup().getComponent<PrObjectivesManager>()->allObjectivesClear = true;
-        g.intoEndZone();
-        ASSERT_EQ(g.setup().stage, PrGameSetup::GameStage::levelComplete);
-        EXPECT_NE(g.world.find("LevelCompleteUI(Clone)"), nullptr);
-        // Start goes on even from the pause page, and the next level is not left frozen.
-        g.key(Key::Escape);
-        g.press(1, PadButton::Start);
-        ASSERT_EQ(g.scene(), "TestLevel");
-        EXPECT_EQ(g.world.time().timeScale, 1);
-        g.frames(5);
-        EXPECT_EQ(g.spawned(), c.players);
-
-        g.intoEndZone();
-        ASSERT_EQ(g.setup().stage, PrGameSetup::GameStage::levelComplete);
-        EXPECT_NE(g.world.find("LevelCompleteUI(Clone)"), nullptr);
-        g.press(1, PadButton::Start);
-        EXPECT_EQ(g.scene(), "TestLevel") << "the list ends here";
-        EXPECT_EQ(g.world.log().count("Level Complete - Loading Next Level"), 2);
-        g.pauseAndLeave("Title");
+        for (std::size_t level = 0; level < c.levels.size(); ++level) {
+            ASSERT_EQ(g.scene(), c.levels[level]);
+            EXPECT_EQ(g.world.time().timeScale, 1) << "not left frozen by the pause below";
+            g.frames(5);
+            EXPECT_EQ(g.spawned(), c.players);
+            // The mission's objectives are the mission test's; here they are done.
+            if (auto* objectives = g.setup().getComponent<PrObjectivesManager>()) objectives->allObjectivesClear = true;
+            g.intoEndZone();
+            ASSERT_EQ(g.setup().stage, PrGameSetup::GameStage::levelComplete);
+            EXPECT_NE(g.world.find("LevelCompleteUI(Clone)"), nullptr);
+            // Start goes on even from the pause page.
+            g.key(Key::Escape);
+            g.press(1, PadButton::Start);
+        }
+        EXPECT_EQ(g.scene(), c.levels.back()) << "the list ends here";
+        EXPECT_EQ(g.world.log().count("Level Complete - Loading Next Level"), static_cast<int>(c.levels.size()));
+        g.click("BtnMenu");
+        EXPECT_EQ(g.scene(), "Title");
         EXPECT_TRUE(g.logged("Back to Title"));
         g.expectNoError();
     }
