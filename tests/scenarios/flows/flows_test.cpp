@@ -257,6 +257,26 @@ TEST(Flows, ASurvivorWhoDiedRestartsTheLevelFromThePauseOrLeavesForTheTitleMenu)
     g.expectNoError();
 }
 
+TEST(Flows, TheBaseDefencePauseLeadsBackToTheMainMenuWithoutAReward) {
+    Game g;
+    g.toMainMenu();
+    g.click("BtnStartGame");
+    g.click("mode0");
+    g.frames(2);
+    ASSERT_EQ(g.scene(), "BaseDefense01");
+    g.seconds(1);
+    g.key(Key::Escape);
+    ASSERT_TRUE(g.shown("PausePage")) << "the level's own pause page";
+    EXPECT_EQ(g.world.time().timeScale, 0);
+    g.click("BtnMenu");
+    EXPECT_EQ(g.scene(), "my001");
+    EXPECT_EQ(g.world.time().timeScale, 1);
+    const engine::KeyValueStore& store = engine::platformServices(g.world).store();
+    EXPECT_EQ(store.getInt("LocalData_Mode", -1), 0);
+    EXPECT_EQ(store.getInt("LocalData_Gold", -1), 0) << "leaving pays nothing";
+    g.expectNoError();
+}
+
 TEST(Flows, EachPracticeEntryOpensItsSceneAndLeadsBackToThePracticeMenu) {
     Game g;
     const std::vector<std::string> practice = {"Sandbox", "Range", "Arena", "PropYard", "Demo", "StartScreen"};
