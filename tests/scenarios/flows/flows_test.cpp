@@ -12,12 +12,14 @@
 #include "engine/content/content.h"
 #include "engine/input/input_system.h"
 #include "engine/platform/platform_services.h"
+#include "engine/ui/graphics.h"
 #include "engine/ui/ui_system.h"
 #include "game/app/game_entry.h"
 #include "game/app/platform_message.h"
 #include "game/combat/char_inventory.h"
 #include "game/data/messages.h"
 #include "game/data/player_info.h"
+#include "game/economy/data_mgr.h"
 #include "game/levels/game_setup.h"
 #include "game/levels/objectives_manager.h"
 #include "game/menus/player_selection.h"
@@ -274,6 +276,28 @@ TEST(Flows, TheBaseDefencePauseLeadsBackToTheMainMenuWithoutAReward) {
     const engine::KeyValueStore& store = engine::platformServices(g.world).store();
     EXPECT_EQ(store.getInt("LocalData_Mode", -1), 0);
     EXPECT_EQ(store.getInt("LocalData_Gold", -1), 0) << "leaving pays nothing";
+    g.expectNoError();
+}
+
+TEST(Flows, EscapeOnTheBaseDefenceResultPageCollectsTheRewardOnceAndGoesBackToTheMainMenu) {
+    Game g;
+    g.toMainMenu();
+    g.click("BtnStartGame");
+    g.click("mode0");
+    g.frames(2);
+    ASSERT_EQ(g.scene(), "BaseDefense01");
+    g.seconds(1);
+    // Standing in for the last door falling (the economy's own scenario lets them fall).
+    MyDataMgr& economy = *g.world.findObjectOfType<MyDataMgr>();
+    economy.PlayerDied();
+    g.frames(2);
+    ASSERT_TRUE(g.shown("ResultPage"));
+    g.key(Key::Escape);
+    EXPECT_EQ(g.scene(), "my001");
+    EXPECT_EQ(g.world.time().timeScale, 1);
+    const engine::KeyValueStore& store = engine::platformServices(g.world).store();
+    EXPECT_GT(store.getInt("LocalData_Gold"), 0);
+    EXPECT_EQ(g.world.find("goldtext")->getComponent<engine::Text>()->text, std::to_string(store.getInt("LocalData_Gold")));
     g.expectNoError();
 }
 
