@@ -363,6 +363,20 @@ TEST(Flows, EscapeGoesBackInEveryMenuAndTheMainMenuAsksBeforeItQuits) {
         EXPECT_EQ(g.scene(), c.back);
     }
 
+    {
+        SCOPED_TRACE("pad B leaves the title menu but not the lobby, where players press it by habit");
+        ASSERT_TRUE(g.world.loadSceneNow("Lobby"));
+        g.frames(3);
+        g.press(2, PadButton::B);
+        EXPECT_EQ(g.scene(), "Lobby");
+        g.press(2, PadButton::Back);
+        EXPECT_EQ(g.scene(), "my001");
+        ASSERT_TRUE(g.world.loadSceneNow("Title"));
+        g.frames(3);
+        g.press(2, PadButton::B);
+        EXPECT_EQ(g.scene(), "my001");
+    }
+
     g.toMainMenu();
     g.click("BtnStartGame");
     ASSERT_TRUE(g.shown("Page1"));
