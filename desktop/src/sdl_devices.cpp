@@ -111,6 +111,7 @@ std::optional<engine::Key> keyOf(SDL_Keycode k) {
         case SDLK_SPACE: return Key::Space;
         case SDLK_RETURN: return Key::Return;
         case SDLK_ESCAPE: return Key::Escape;
+        case SDLK_AC_BACK: return Key::Escape;  // a phone's back button
         case SDLK_BACKSPACE: return Key::Backspace;
         case SDLK_TAB: return Key::Tab;
         case SDLK_UP: return Key::UpArrow;

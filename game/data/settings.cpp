@@ -1,5 +1,7 @@
 #include "game/data/settings.h"
 
+#include "engine/core/world.h"
+
 void PrPlayerSettings::reflect(engine::TypeBuilder<PrPlayerSettings>& t) {
     t.field("playerName", &PrPlayerSettings::playerName);
     t.field("playerCtrlMap", &PrPlayerSettings::playerCtrlMap);
@@ -60,4 +62,12 @@ void PrSurvivalWavesSetup::reflect(engine::TypeBuilder<PrSurvivalWavesSetup>& t)
 void PrWeaponList::reflect(engine::TypeBuilder<PrWeaponList>& t) {
     t.field("objectName", &PrWeaponList::objectName);
     t.field("weapons", &PrWeaponList::weapons);
+}
+
+bool PrLevelSettings::loadListedLevel(engine::World& world, const std::string& name) {
+    if (world.sceneIndexOf(name) < 0) {
+        world.log().error("Level \"" + name + "\" of the level settings is not in the build");
+        return false;
+    }
+    return world.loadScene(name);
 }

@@ -11,6 +11,10 @@
 #include "engine/math/vector2.h"
 #include "game/data/bool_list.h"
 
+namespace engine {
+class World;
+}
+
 // Player slots, input names, colours and the choices the menus hand to the level.
 struct PrPlayerSettings : engine::Asset {
     // The menu's mode: it picks the level list and is never converted into a game setup's mode.
@@ -58,6 +62,9 @@ struct PrLevelSettings : engine::Asset {
     std::vector<std::string> availableTowerDefenseLevels;
 
     static void reflect(engine::TypeBuilder<PrLevelSettings>& t);
+
+    // Loads a level these lists name. One missing from the build is logged, and nothing loads.
+    static bool loadListedLevel(engine::World& world, const std::string& name);
 };
 
 // One survival wave.

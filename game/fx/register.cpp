@@ -9,6 +9,7 @@
 #include "game/fx/character_ragdoll.h"
 #include "game/fx/decal_creator.h"
 #include "game/fx/destroy_timer.h"
+#include "game/fx/pause_menu.h"
 #include "game/fx/scene_animators.h"
 
 void registerFxTypes() {
@@ -33,6 +34,8 @@ void registerFxTypes() {
         engine::registerType<PrCopyPosition>("PrCopyPosition");
         engine::registerType<PrDebugTime>("PrDebugTime");
         engine::registerType<PrDemoControl>("PrDemoControl");
+        engine::registerType<MyBackKey>("MyBackKey");
+        engine::registerType<MyPauseMenu>("MyPauseMenu");
         return true;
     }();
     (void)once;

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int kUnlimitedLives = 99999;
+constexpr const char* kMenuScene = "my001";
 
 std::string twoDigits(int value) {
     char text[16];
@@ -286,7 +287,8 @@ void PrGameSetup::CallEnemiesToStop() {
 
 void PrGameSetup::LevelDone() {
     log().info("Level Complete - Loading Next Level");
-    if (mode == GameMode::SinglePlayer) {
+    // The carried-over record exists only for a player alone; two players joined for the mission have none.
+    if (mode == GameMode::SinglePlayer && PrPlayerInfo::player1) {
         for (const auto& controller : playersControllers) {
             if (controller) controller->SavePlayerInfo();
         }
@@ -306,7 +308,12 @@ void PrGameSetup::LoadNextLevel() {
         case GameMode::TeamDeathMatch: break;
     }
     const int next = levelSettings->actualLevel;
-    if (levels && next >= 0 && next < static_cast<int>(levels->size())) world().loadScene((*levels)[next]);
+    if (!levels || next < 0 || next >= static_cast<int>(levels->size())) return;
+    // A next level the build lacks would leave the players on a finished level for good.
+    if (!PrLevelSettings::loadListedLevel(world(), (*levels)[next])) {
+        log().info("Back to " + std::string(kMenuScene));
+        world().loadScene(kMenuScene);
+    }
 }
 
 // A wave record that would read outside its lists is a content error, reported once at the start.

@@ -2,10 +2,19 @@
 
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
+#include "game/fx/pause_menu.h"
 #include "game/levels/game_setup.h"
 
+void PrLevelEndPage::onEnable() {
+    MyPauseMenu* pause = world().findObjectOfType<MyPauseMenu>();
+    if (!pause) return;
+    pause->OnBtnContinueClick();
+    menuScene_ = pause->returnScene;
+    pause->gameObject().setActive(false);
+}
+
 void PrLevelEndPage::update() {
-    if (world().service<engine::InputSystem>().getButtonDown("Menu")) OnBtnMenu();
+    if (world().service<engine::InputSystem>().getButtonDown("Pause")) OnBtnMenu();
 }
 
 void PrLevelEndPage::OnBtnContinue() {
@@ -15,7 +24,7 @@ void PrLevelEndPage::OnBtnContinue() {
 // A level left from a paused page would otherwise freeze the menu.
 void PrLevelEndPage::OnBtnMenu() {
     world().setTimeScale(1);
-    world().loadScene("my001");
+    world().loadScene(menuScene_);
 }
 
 void PrLevelEndPage::reflect(engine::TypeBuilder<PrLevelEndPage>& t) {

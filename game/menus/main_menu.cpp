@@ -162,7 +162,7 @@ void MyPrMainMenu::OnBtnClickMode() {
                     " (the level list has " + std::to_string(levels.size()) + ")");
         return;
     }
-    world().loadScene(levels[static_cast<std::size_t>(actualPlayerSelected)]);
+    PrLevelSettings::loadListedLevel(world(), levels[static_cast<std::size_t>(actualPlayerSelected)]);
 }
 
 void MyPrMainMenu::showPage(int shown) {

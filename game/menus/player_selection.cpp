@@ -184,7 +184,9 @@ void PrPlayerSelection::LoadLevel() {
     const int last = static_cast<int>(levels->size()) - 1;
     const int index = levelSettings->selectRandomLevel && last > 0 ? world().random().range(0, last) : 0;
     levelSettings->actualLevel = index;
-    world().loadScene((*levels)[slot(index)]);
+    if (PrLevelSettings::loadListedLevel(world(), (*levels)[slot(index)])) return;
+    // Otherwise the start check would try again every frame; the players choose again or go back.
+    for (int p = 0; p < kPlayers; ++p) setConfirmed(p, false);
 }
 
 // ---- helpers ------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@ void registerMenusTypes() {
         engine::registerType<PrPlayerSelection>("PrPlayerSelection");
         engine::registerType<MyReturn>("MyReturn");
         engine::registerType<MyMultiplayer>("MyMultiplayer");
+        engine::registerType<MyQuitGame>("MyQuitGame");
         return true;
     }();
     (void)once;

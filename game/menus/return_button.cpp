@@ -14,3 +14,23 @@ void MyMultiplayer::reflect(engine::TypeBuilder<MyMultiplayer>& t) {
 }
 
 void MyMultiplayer::OnBtnMultiplayerClick() { world().loadScene("Title"); }
+
+void MyQuitGame::reflect(engine::TypeBuilder<MyQuitGame>& t) {
+    t.field("QuitPage", &MyQuitGame::QuitPage);
+    t.operation("OnBtnAskClick", &MyQuitGame::OnBtnAskClick);
+    t.operation("OnBtnCancelClick", &MyQuitGame::OnBtnCancelClick);
+    t.operation("OnBtnQuitClick", &MyQuitGame::OnBtnQuitClick);
+}
+
+void MyQuitGame::OnBtnAskClick() {
+    if (QuitPage) QuitPage->setActive(true);
+}
+
+void MyQuitGame::OnBtnCancelClick() {
+    if (QuitPage) QuitPage->setActive(false);
+}
+
+void MyQuitGame::OnBtnQuitClick() {
+    log().info("Quit the game");
+    world().quit();
+}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/ref.h"
 #include "engine/core/reflect.h"
 
 // A button's handler that goes back to the main menu.
@@ -18,4 +20,16 @@ public:
     static void reflect(engine::TypeBuilder<MyMultiplayer>& t);
 
     void OnBtnMultiplayerClick();
+};
+
+// The main menu's way out: a page that asks, and the answer.
+class MyQuitGame : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> QuitPage;
+
+    static void reflect(engine::TypeBuilder<MyQuitGame>& t);
+
+    void OnBtnAskClick();
+    void OnBtnCancelClick();
+    void OnBtnQuitClick();
 };

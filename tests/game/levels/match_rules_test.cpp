@@ -300,6 +300,19 @@ TEST_F(MatchRules, TheNextLevelComesFromTheModesListAndNothingLoadsPastItsEnd) {
     levels.actualLevel = 0;
 }
 
+TEST_F(MatchRules, ANextLevelTheBuildLacksIsLoggedAndLeadsBackToTheMenu) {
+    inGame({true, false, false, false});
+    start({.mode = "Coop", .playerCount = 1});
+    world.tick(kDt);
+    levels.availableCoopLevels = {"Mission01Coop", "NoSuchLevel"};
+    setup->actualLevel = 0;
+    setup->LevelDone();
+    EXPECT_TRUE(world.log().contains("Level \"NoSuchLevel\" of the level settings is not in the build"));
+    EXPECT_TRUE(world.log().contains("Back to my001")) << "the flows test sees the menu scene load";
+    levels.actualLevel = 0;
+    levels.availableCoopLevels.clear();
+}
+
 TEST(PrUtilsTimer, MinutesAndSecondsWithTwoDigitsAndNoHours) {
     struct Case {
         float seconds;

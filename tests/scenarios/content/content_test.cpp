@@ -7,6 +7,9 @@
 #include "desktop/standin/standin.h"
 #include "engine/content/content.h"
 #include "engine/platform/platform_services.h"
+#include "game/app/game_entry.h"
+#include "game/app/platform_message.h"
+#include "game/data/player_info.h"
 
 namespace {
 
@@ -38,6 +41,38 @@ TEST_F(ShippedContent, EverySceneOfTheBuildListLoads) {
     for (const engine::LogEntry& e : world.log().entries()) {
         EXPECT_FALSE(e.level == engine::LogLevel::Error && brokenContent(e.text)) << e.text;
     }
+}
+
+// Each scene alone, as a player would find it: ten seconds of game time without one error logged (a
+// failed hook or an empty reference is logged as an error).
+TEST_F(ShippedContent, EverySceneOfTheBuildListRunsTenSecondsWithoutAnError) {
+    std::vector<std::string> scenes;
+    {
+        engine::World probe;
+        engine::installContent(probe);
+        for (const auto& entry : probe.buildList()) scenes.push_back(entry.name);
+    }
+    ASSERT_GE(scenes.size(), 20u);
+    for (const std::string& name : scenes) {
+        SCOPED_TRACE(name);
+        Zorvin::GameEntry::reset();
+        Zorvin::PlatformMessage::reset();
+        PrPlayerInfo::resetStatics();
+        engine::World world;
+        engine::Content& content = engine::installContent(world);
+        engine::platformServices(world).setBridge(desktop::makeStandIn(world, content.root() / "platform/default.json"));
+        world.setScreenSize(1280, 720);
+        world.random().seed(7);
+        ASSERT_TRUE(world.loadSceneNow(name));
+        for (int frame = 0; frame < 500; ++frame) world.tick(0.02f);
+        EXPECT_GE(world.time().time, 9.99f);
+        for (const engine::LogEntry& e : world.log().entries()) {
+            EXPECT_NE(e.level, engine::LogLevel::Error) << e.text;
+        }
+    }
+    Zorvin::GameEntry::reset();
+    Zorvin::PlatformMessage::reset();
+    PrPlayerInfo::resetStatics();
 }
 
 TEST_F(ShippedContent, EveryTemplateLoads) {

@@ -109,7 +109,7 @@ TEST_F(FourPads, EveryModeOfTheTitleMenuStartsWithThePlayersWhoJoined) {
         std::string level;
     };
     for (const Case& c : {Case{0, 1, "Mission01"}, Case{1, 2, "Mission01Coop"}, Case{2, 3, "DeathMatch01"},
-                          Case{3, 2, "Survival01"}, Case{4, 4, "BaseDefense01"}, Case{5, 2, "TeamDeathMatch01"}}) {
+                          Case{3, 2, "Survival01"}, Case{4, 4, "TowerDefense01"}, Case{5, 2, "TeamDeathMatch01"}}) {
         SCOPED_TRACE(c.level + " " + std::to_string(c.players));
         PrPlayerInfo::resetStatics();
         ASSERT_TRUE(world.loadSceneNow("Title"));
