@@ -135,6 +135,8 @@ struct PrGameSetup : engine::Component {
     void CallEnemiesToStop();
     void LevelDone();
     void LoadNextLevel();
+    // The menu the level leads back to: the one its pause page names, else the main menu.
+    std::string menuScene() const;
 
     // Survival.
     void StartSurvivalMode();

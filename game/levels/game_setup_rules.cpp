@@ -12,6 +12,7 @@
 #include "game/data/player_info.h"
 #include "game/data/utils.h"
 #include "game/enemies/enemy_ai.h"
+#include "game/fx/pause_menu.h"
 #include "game/levels/game_setup.h"
 #include "game/levels/hud_label.h"
 
@@ -308,12 +309,19 @@ void PrGameSetup::LoadNextLevel() {
         case GameMode::TeamDeathMatch: break;
     }
     const int next = levelSettings->actualLevel;
-    if (!levels || next < 0 || next >= static_cast<int>(levels->size())) return;
-    // A next level the build lacks would leave the players on a finished level for good.
-    if (!PrLevelSettings::loadListedLevel(world(), (*levels)[next])) {
-        log().info("Back to " + std::string(kMenuScene));
-        world().loadScene(kMenuScene);
+    if (!levels) return;
+    // The list's end, or a next level the build lacks, would leave the players on a finished level for good.
+    const bool listed = next >= 0 && next < static_cast<int>(levels->size());
+    if (!listed || !PrLevelSettings::loadListedLevel(world(), (*levels)[next])) {
+        const std::string menu = menuScene();
+        log().info("Back to " + menu);
+        world().loadScene(menu);
     }
+}
+
+std::string PrGameSetup::menuScene() const {
+    if (const MyPauseMenu* pause = world().findObjectOfType<MyPauseMenu>(true)) return pause->returnScene;
+    return kMenuScene;
 }
 
 // A wave record that would read outside its lists is a content error, reported once at the start.

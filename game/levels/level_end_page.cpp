@@ -9,7 +9,6 @@ void PrLevelEndPage::onEnable() {
     MyPauseMenu* pause = world().findObjectOfType<MyPauseMenu>();
     if (!pause) return;
     pause->OnBtnContinueClick();
-    menuScene_ = pause->returnScene;
     pause->gameObject().setActive(false);
 }
 
@@ -24,7 +23,10 @@ void PrLevelEndPage::OnBtnContinue() {
 // A level left from a paused page would otherwise freeze the menu.
 void PrLevelEndPage::OnBtnMenu() {
     world().setTimeScale(1);
-    world().loadScene(menuScene_);
+    const PrGameSetup* setup = world().findObjectOfType<PrGameSetup>();
+    const std::string menu = setup ? setup->menuScene() : "my001";
+    log().info("Back to " + menu);
+    world().loadScene(menu);
 }
 
 void PrLevelEndPage::reflect(engine::TypeBuilder<PrLevelEndPage>& t) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 
@@ -16,7 +14,4 @@ struct PrLevelEndPage : engine::Component {
     void OnBtnMenu();
 
     static void reflect(engine::TypeBuilder<PrLevelEndPage>& t);
-
-private:
-    std::string menuScene_ = "my001";
 };

@@ -208,14 +208,11 @@ TEST(Flows, TheMissionsGoOnThroughTheirListAndItsEndLeavesThePlayersAWayBackToTh
             g.intoEndZone();
             ASSERT_EQ(g.setup().stage, PrGameSetup::GameStage::levelComplete);
             EXPECT_NE(g.world.find("LevelCompleteUI(Clone)"), nullptr);
-            // Start goes on even from the pause page.
-            g.key(Key::Escape);
+            EXPECT_FALSE(g.shown("BtnPause")) << "a finished level is not paused";
             g.press(1, PadButton::Start);
         }
-        EXPECT_EQ(g.scene(), c.levels.back()) << "the list ends here";
+        EXPECT_EQ(g.scene(), "Title") << "the list's end leads back to the menu";
         EXPECT_EQ(g.world.log().count("Level Complete - Loading Next Level"), static_cast<int>(c.levels.size()));
-        g.click("BtnMenu");
-        EXPECT_EQ(g.scene(), "Title");
         EXPECT_TRUE(g.logged("Back to Title"));
         g.expectNoError();
     }
@@ -238,7 +235,7 @@ TEST(Flows, ADeathMatchWonStartsANewMatchOnStartAndThePauseLeadsBackToTheTitleMe
     g.expectNoError();
 }
 
-TEST(Flows, ASurvivorWhoDiedRestartsTheLevelFromThePauseOrLeavesForTheTitleMenu) {
+TEST(Flows, ASurvivorWhoDiedRestartsTheLevelFromTheGameOverPageOrLeavesForTheTitleMenu) {
     Game g;
     g.toLevel(Survival, 1);
     ASSERT_EQ(g.scene(), "Survival01");
@@ -247,15 +244,19 @@ TEST(Flows, ASurvivorWhoDiedRestartsTheLevelFromThePauseOrLeavesForTheTitleMenu)
     g.seconds(1);
     const auto& dead = g.setup().playersInventorys.at(0);
     ASSERT_TRUE(!dead || dead->isDead);
-    g.key(Key::Escape);
-    g.click("BtnRestart");
-    EXPECT_TRUE(g.logged("Restart level Survival01"));
+    ASSERT_TRUE(g.shown("GameOverUI(Clone)"));
+    g.click("BtnContinue");
     ASSERT_EQ(g.scene(), "Survival01");
     g.frames(5);
     ASSERT_EQ(g.spawned(), 1);
     EXPECT_FALSE(g.setup().playersInventorys.at(0)->isDead);
     EXPECT_EQ(g.world.time().timeScale, 1);
-    g.pauseAndLeave("Title");
+    g.setup().playersInventorys.at(0)->gameObject().sendMessage(kApplyDamage, 100000);
+    g.seconds(1);
+    ASSERT_TRUE(g.shown("GameOverUI(Clone)"));
+    g.key(Key::Escape);
+    EXPECT_EQ(g.scene(), "Title") << "Escape on the game-over page leaves for the menu";
+    EXPECT_TRUE(g.logged("Back to Title"));
     g.expectNoError();
 }
 
@@ -417,7 +418,7 @@ TEST(Flows, ALevelTheBuildLacksIsLoggedAndLeavesAWayOn) {
         EXPECT_EQ(g.scene(), "my001");
     }
     {
-        SCOPED_TRACE("the next level: back to the main menu");
+        SCOPED_TRACE("the next level: back to the menu the mode was chosen in");
         Game g;
         g.levels.availableSinglePlayerLevels = {"Mission01", "NoSuchLevel"};
         g.toLevel(Mission, 1);
@@ -427,7 +428,7 @@ TEST(Flows, ALevelTheBuildLacksIsLoggedAndLeavesAWayOn) {
         g.intoEndZone();
         g.press(1, PadButton::Start);
         EXPECT_EQ(g.world.log().count(missing), 1);
-        EXPECT_EQ(g.scene(), "my001");
+        EXPECT_EQ(g.scene(), "Title");
     }
     {
         SCOPED_TRACE("the main menu's level for the chosen character: the menu stays");

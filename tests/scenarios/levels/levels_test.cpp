@@ -180,7 +180,7 @@ TEST_F(Levels, TowerDefenceMarchersWalkTheRouteTowardTheBase) {
     EXPECT_EQ(errors(), 0);
 }
 
-TEST_F(Levels, TowerDefenceIsWonWhenTheLastMarcherFallsAndGoesOnToTheNextLevel) {
+TEST_F(Levels, TowerDefenceIsWonWhenTheLastMarcherFallsAndGoesOnAtTheListsEnd) {
     content->asset<PrLevelSettings>("settings/levels").actualLevel = 0;
     load("TowerDefense01", {true, false, false, false});
     PrEnemySpawner* gate = world.findObjectOfType<PrEnemySpawner>();
@@ -202,7 +202,8 @@ TEST_F(Levels, TowerDefenceIsWonWhenTheLastMarcherFallsAndGoesOnToTheNextLevel) 
     world.find("BtnContinue")->getComponent<engine::Button>()->onClick.invoke(*setup);
     play(0.2f, [](float) {});
     EXPECT_EQ(logCount("Level Complete - Loading Next Level"), 1);
-    EXPECT_EQ(world.activeScene().name(), "BaseDefense01") << "the next entry of the tower-defence list";
+    EXPECT_EQ(world.activeScene().name(), "Title") << "the tower-defence list has one level; its end leads back";
+    EXPECT_EQ(logCount("Back to Title"), 1);
     content->asset<PrLevelSettings>("settings/levels").actualLevel = 0;
 }
 
