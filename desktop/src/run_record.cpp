@@ -219,7 +219,7 @@ public:
         if (in_.next() != "begin") throw in_.error("the body of the record starts with \"begin\"");
         body(r);
         if (in_.position() != lastStart) throw in_.error("the end saves are followed by the end line");
-        if (whole(end.words[1], 0, INT64_MAX) != r.frames) throw RecordError("the end line counts other frames than the record holds");
+        if (whole(end.words[1], 0, INT64_MAX) != r.frames) throw RecordError("the record is corrupt: its end line counts other frames than it holds");
         return r;
     }
 
@@ -419,12 +419,14 @@ void RecordWriter::flushFrames() {
     pendingFrames_ = 0;
 }
 
-void RecordWriter::input(const RunInput& in) {
-    flushFrames();
-    line(inputLine(in));
-}
+void RecordWriter::input(const RunInput& in) { inputs_.push_back(inputLine(in)); }
 
 void RecordWriter::frame(float dt) {
+    if (!inputs_.empty()) {
+        flushFrames();
+        for (const std::string& in : inputs_) line(in);
+        inputs_.clear();
+    }
     if (!dt_ || std::bit_cast<std::uint32_t>(*dt_) != std::bit_cast<std::uint32_t>(dt)) {
         flushFrames();
         line("dt " + floatText(dt));

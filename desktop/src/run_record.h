@@ -85,7 +85,8 @@ struct RunRecord {
 };
 
 // Writes a record as the run goes (a run cut short leaves a truncated file, which replays refuse).
-// The format is text, one item a line; README.md describes it.
+// The format is text, one item a line; README.md describes it. Inputs are written with the frame
+// they precede, so those made after the last frame, which cannot matter, are left out.
 class RecordWriter {
 public:
     RecordWriter(std::ostream& out, const RunStart& start);
@@ -101,6 +102,7 @@ private:
 
     std::ostream& out_;
     std::uint64_t checksum_;
+    std::vector<std::string> inputs_;
     std::optional<float> dt_;
     std::int64_t pendingFrames_ = 0;
     std::int64_t frames_ = 0;
