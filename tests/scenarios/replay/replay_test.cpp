@@ -120,7 +120,9 @@ TEST_P(RecordedMode, ReplaysToTheSameLogAndSaves) {
                   " --record " + rec + " --log-file " + (dir / "run.log").string(), &p),
               0) << p.err;
     const std::string recorded = comparableLog(dir / "run.log");
-    if (*m.shows) EXPECT_NE(recorded.find(m.shows), std::string::npos) << recorded;
+    if (*m.shows) {
+        EXPECT_NE(recorded.find(m.shows), std::string::npos) << recorded;
+    }
 
     ASSERT_EQ(run("--replay " + rec + " --data-dir " + (dir / "again").string() + " --log-file " + (dir / "again.log").string(), &p), 0)
         << p.err;
