@@ -207,7 +207,7 @@ public:
         r.start.build = word(in_.next(), "build");
         r.start.content = word(in_.next(), "content");
         r.start.seed = static_cast<std::uint64_t>(whole(word(in_.next(), "seed"), 0, INT64_MAX));
-        r.start.scene = text(field(in_.next(), "scene", true));
+        r.start.scene = name(field(in_.next(), "scene", true));
         const Words screen = split(field(in_.next(), "screen"), 2);
         if (screen.words.size() != 2 || !screen.rest.empty()) throw in_.error("screen takes a width and a height");
         r.start.screenWidth = static_cast<int>(whole(screen.words[0], 1, 100000));
@@ -253,6 +253,13 @@ private:
         const std::optional<std::string> t = unescape(w);
         if (!t) throw in_.error("a bad escape in \"" + engine::excerpt(w) + "\"");
         return *t;
+    }
+    // A name the game may log as it is (an input, a scene): no control bytes, so no forged log lines.
+    std::string name(std::string_view w) {
+        std::string t = text(w);
+        if (std::any_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+            throw in_.error("a name with control bytes: \"" + engine::excerpt(t) + "\"");
+        return t;
     }
     bool flag(std::string_view w) {
         if (w != "0" && w != "1") throw in_.error("expected 0 or 1, not \"" + engine::excerpt(w) + "\"");
@@ -304,10 +311,10 @@ private:
             if (kind == K::PointerMove && w.words[0] != "move") throw in_.error("pointer takes down, move or up");
             c = {kind, static_cast<int>(whole(w.words[1], 0, INT32_MAX)), 0, false, {number(w.words[2]), number(w.words[3])}, {}};
         } else if (verb == "press" || verb == "release") {
-            c = {verb == "press" ? K::Press : K::Release, 0, 0, verb == "press", {}, text(args(0, true).rest)};
+            c = {verb == "press" ? K::Press : K::Release, 0, 0, verb == "press", {}, name(args(0, true).rest)};
         } else if (verb == "axis") {
             const Words w = args(1, true);
-            c = {K::Axis, 0, 0, false, {number(w.words[0]), 0}, text(w.rest)};
+            c = {K::Axis, 0, 0, false, {number(w.words[0]), 0}, name(w.rest)};
         } else if (verb == "click") {
             const Words w = args(1, true);
             return ClickInput{static_cast<std::size_t>(whole(w.words[0], 0, INT32_MAX)), text(w.rest)};

@@ -143,6 +143,7 @@ TEST(RunRecordFile, MalformedLinesAreRefusedByLine) {
         {head + "dt 1p-6\nf 1\nclick 3 Btn\nsaves 0\n", "line 13: inputs after the last frame"},
         {head + "dt 1p-6\nf 1\nset 1 bad\\q\nsaves 0\n", "line 12: a bad escape"},
         {head + "dt 1p-6\nf 1\n", "line 12: the saves at the end are missing"},
+        {head + "press Fire\\n1 error forged\ndt 1p-6\nf 1\nsaves 0\n", "line 10: a name with control bytes: \"Fire\\n1 error forged\""},
         {head + "dt 1p-6\nf 1\nsaves 2\ns 1 a\n", "line 14: expected \"s ...\""},
     };
     for (const Case& c : cases) {
