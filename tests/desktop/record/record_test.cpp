@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "desktop/src/options.h"
 #include "desktop/src/run_record.h"
 #include "engine/input/devices.h"
 
@@ -198,6 +199,21 @@ TEST(RunRecordFile, TheBuildIdentityIsTheExecutablesOwnAndSteady) {
     EXPECT_EQ(id, buildIdentity());
     EXPECT_GE(id.size(), 16u);
     EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+}
+
+TEST(RunRecordOptions, RecordReplayAndCensusParseAndNothingSteersAReplay) {
+    const Options rec = parseOptions({"--record", "run.rec", "--census", "60", "--seed", "4"});
+    EXPECT_EQ(rec.recordFile, "run.rec");
+    EXPECT_EQ(rec.censusEvery, 60.0);
+    const Options rep = parseOptions({"--replay", "run.rec", "--headless", "--data-dir", "fresh", "--log-file", "a.log", "--stats"});
+    EXPECT_EQ(rep.replayFile, "run.rec");
+    const std::vector<std::vector<std::string>> bad = {
+        {"--replay", "r", "--seed", "1"},      {"--replay", "r", "--scene", "Demo"},     {"--replay", "r", "--set", "A=1"},
+        {"--replay", "r", "--frames", "3"},    {"--replay", "r", "--seconds", "3"},      {"--replay", "r", "--fixed-dt", "0.1"},
+        {"--replay", "r", "--script", "s"},    {"--replay", "r", "--platform", "none"},  {"--replay", "r", "--record", "b"},
+        {"--replay", "r", "--remote-switch-url", "https://a"}, {"--record", "r", "--remote-switch-url", "https://a"},
+        {"--census", "0"},                     {"--census", "soon"},                     {"--record"}};
+    for (const auto& args : bad) EXPECT_THROW(parseOptions(args), std::invalid_argument) << args[0] << " " << args.back();
 }
 
 }  // namespace
