@@ -42,8 +42,8 @@ bool loadFirstScene(engine::World& world, const Options& opts) {
 // What the engine's registries hold, and the memory the process keeps resident.
 void printCensus(engine::World& world) {
     const engine::World::Census w = world.census();
-    const engine::PhysicsWorld::Census p =
-        world.findService<engine::PhysicsWorld>() ? world.findService<engine::PhysicsWorld>()->census() : engine::PhysicsWorld::Census{};
+    const auto* physics = world.findService<engine::PhysicsWorld>();
+    const engine::PhysicsWorld::Census p = physics ? physics->census() : engine::PhysicsWorld::Census{};
     const auto* nav = world.findService<engine::NavigationWorld>();
     long pages = 0, resident = 0;
     if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -235,7 +235,8 @@ int runGame(const Options& given) {
             }
         }
     } catch (const StandInConfigError& e) {
-        std::cerr << "outpost: " << e.what() << "\n";
+        std::cerr << "outpost: " << (replay ? "the platform config in the record " + opts.replayFile + ": " : std::string()) << e.what()
+                  << "\n";
         return 2;
     }
     Zorvin::PlatformMessage::url = opts.remoteSwitchUrl;
