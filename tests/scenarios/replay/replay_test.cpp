@@ -17,10 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// This process's own folder, removed when it ends.
 fs::path tempDir() {
-    static const fs::path d = fs::temp_directory_path() / ("outpost-replay-" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
+    static const struct Folder {
+        fs::path path = fs::temp_directory_path() / ("outpost-replay-" + std::to_string(::getpid()));
+        ~Folder() { fs::remove_all(path); }
+    } folder;
+    fs::create_directories(folder.path);
+    return folder.path;
 }
 
 std::string readAll(const fs::path& p) {
@@ -105,6 +109,8 @@ const Mode kModes[] = {
      "at 8.5 click BtnWeape\nat 8.6 click wBtnGold\nat 8.8 click BtnRole\nat 9 click BtnRole\nat 12 click BtnRole\n",
      "", {{"LocalData_Gold", 50}, {"LocalData_Role1", 0}}},
 };
+
+void PrintTo(const Mode& m, std::ostream* os) { *os << m.name; }
 
 class RecordedMode : public ::testing::TestWithParam<Mode> {};
 
