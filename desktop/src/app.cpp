@@ -2,13 +2,17 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
 
 #include "desktop/src/keyboard_stick.h"
+#include "desktop/src/record_replay.h"
 #include "desktop/src/register_all.h"
 #include "desktop/src/scene_renderer.h"
 #include "desktop/src/script.h"
@@ -18,7 +22,10 @@
 #include "desktop/standin/standin.h"
 #include "engine/audio/audio_system.h"
 #include "engine/content/content.h"
+#include "engine/core/text_input.h"
 #include "engine/input/input_system.h"
+#include "engine/nav/navigation_world.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform/key_value_store.h"
 #include "engine/platform/platform_services.h"
 #include "game/app/platform_message.h"
@@ -44,6 +51,24 @@ void choosePlayers(engine::Content& content, int count) {
 bool loadFirstScene(engine::World& world, const Options& opts) {
     if (opts.scene.empty()) return world.loadSceneNow(0);
     return opts.sceneIndex ? world.loadSceneNow(*opts.sceneIndex) : world.loadSceneNow(opts.scene);
+}
+
+// What the engine's registries hold, and the memory the process keeps resident.
+void printCensus(engine::World& world) {
+    const engine::World::Census w = world.census();
+    const auto* physics = world.findService<engine::PhysicsWorld>();
+    const engine::PhysicsWorld::Census p = physics ? physics->census() : engine::PhysicsWorld::Census{};
+    const auto* nav = world.findService<engine::NavigationWorld>();
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    std::printf("census %.0f s: objects %zu, components %zu, timed calls %zu, routines %zu, physics bodies %d, colliders %d, "
+                "bullet objects %d, navigation agents %d, resident memory %.1f MB\n",
+                world.time().realtimeSinceStartup, w.objects, w.components, w.timedCalls, w.routines, p.bodies, p.colliders,
+                p.bulletObjects, nav ? nav->agentCount() : 0,
+                static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0));
 }
 
 bool readScript(const std::string& file, std::vector<ScriptCommand>& out) {
@@ -114,7 +139,20 @@ struct Graphics {
 
 }  // namespace
 
-int runGame(const Options& opts) {
+int runGame(const Options& given) {
+    // A replay runs as its record says: these options come from the record.
+    std::optional<RunRecord> replay;
+    Options opts = given;
+    if (!given.replayFile.empty()) {
+        try {
+            replay = readRecord(given.replayFile);
+            opts.seed = replay->start.seed;
+            setScene(opts, replay->start.scene);
+        } catch (const std::exception& e) {
+            std::cerr << "outpost: " << e.what() << "\n";
+            return 2;
+        }
+    }
     std::vector<ScriptCommand> script;
     const bool scripted = !opts.scriptFile.empty();
     if (scripted && !readScript(opts.scriptFile, script)) return 2;
@@ -148,26 +186,72 @@ int runGame(const Options& opts) {
         return 1;
     }
     if (opts.players) choosePlayers(*content, *opts.players);
+    RunStart start;
+    if (replay || !opts.recordFile.empty()) {
+        start.build = buildIdentity();
+        start.content = contentHash(content->root());
+        start.seed = opts.seed;
+        start.scene = opts.scene;
+    }
+    if (replay && replay->start.build != start.build) {
+        std::cerr << "outpost: the record " << opts.replayFile << " was made by another build of the game (build "
+                  << engine::excerpt(replay->start.build) << "; this is build " << start.build << "): it cannot be replayed here\n";
+        return 2;
+    }
+    if (replay && replay->start.content != start.content) {
+        std::cerr << "outpost: the record " << opts.replayFile << " was made with other content than " << content->root().string()
+                  << " (content " << engine::excerpt(replay->start.content) << ", here " << start.content << "): it cannot be replayed here\n";
+        return 2;
+    }
     // Saves, the Java-side stand-in and the remote switch address, before the first scene starts.
     engine::PlatformServices& platform = engine::platformServices(world);
     const std::filesystem::path dataDir = opts.dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(opts.dataDir);
-    // Saves that silently lived in memory would be lost at the end of the session.
-    std::unique_ptr<engine::SqliteStore> saves = engine::SqliteStore::open(dataDir, world.log());
-    if (!saves) {
-        const auto& entries = world.log().entries();  // the store logged why
-        const bool said = !entries.empty() && entries.back().level == engine::LogLevel::Error;
-        std::cerr << "outpost: the data folder " << dataDir.string() << " cannot hold the saves"
-                  << (said ? " (" + entries.back().text + ")" : std::string()) << "; give another one with --data-dir\n";
-        return 1;
+    // Saves that silently lived in memory would be lost at the end of the session. A replay starts
+    // from the record's saves: in memory, or in a data folder of its own, never over someone's saves.
+    std::unique_ptr<engine::KeyValueStore> saves;
+    if (!replay || !opts.dataDir.empty()) {
+        saves = engine::SqliteStore::open(dataDir, world.log());
+        if (!saves) {
+            const auto& entries = world.log().entries();  // the store logged why
+            const bool said = !entries.empty() && entries.back().level == engine::LogLevel::Error;
+            std::cerr << "outpost: the data folder " << dataDir.string() << " cannot hold the saves"
+                      << (said ? " (" + entries.back().text + ")" : std::string()) << "; give another one with --data-dir\n";
+            return 1;
+        }
+        if (replay && !saves->entries().empty()) {
+            std::cerr << "outpost: the data folder " << dataDir.string()
+                      << " already holds saves; a replay starts from the record's own: give it a new folder\n";
+            return 2;
+        }
+    } else {
+        saves = std::make_unique<engine::MemoryStore>();
     }
-    for (const auto& [key, value] : opts.storeValues) saves->setInt(key, value);
+    if (replay) {
+        for (const auto& [key, value] : replay->start.saves) saves->setInt(key, value);
+    } else {
+        for (const auto& [key, value] : opts.storeValues) saves->setInt(key, value);
+    }
+    start.saves = saves->entries();
     platform.setStore(std::move(saves));
     try {
-        platform.setBridge(opts.javaSide ? opts.javaSide(world)
-                                         : makeStandIn(world, opts.platform.empty() ? content->root() / "platform/default.json"
-                                                                                    : std::filesystem::path(opts.platform)));
+        if (replay) {
+            platform.setBridge(replay->start.platformConfig ? makeStandIn(world, StandInConfig::parse(*replay->start.platformConfig))
+                                                            : makeStandIn(world, "none"));
+        } else if (opts.javaSide) {
+            platform.setBridge(opts.javaSide(world));
+        } else {
+            const std::filesystem::path config =
+                opts.platform.empty() ? content->root() / "platform/default.json" : std::filesystem::path(opts.platform);
+            if (config == "none") {
+                platform.setBridge(makeStandIn(world, config));
+            } else {
+                start.platformConfig.emplace();
+                platform.setBridge(makeStandIn(world, StandInConfig::load(config, &*start.platformConfig)));
+            }
+        }
     } catch (const StandInConfigError& e) {
-        std::cerr << "outpost: " << e.what() << "\n";
+        std::cerr << "outpost: " << (replay ? "the platform config in the record " + opts.replayFile + ": " : std::string()) << e.what()
+                  << "\n";
         return 2;
     }
     Zorvin::PlatformMessage::url = opts.remoteSwitchUrl;
@@ -199,6 +283,27 @@ int runGame(const Options& opts) {
         if (mixer) world.service<engine::AudioSystem>().setMixer(std::move(mixer));
     }
 
+    if (replay) world.setScreenSize(replay->start.screenWidth, replay->start.screenHeight);
+    start.screenWidth = world.screenWidth();
+    start.screenHeight = world.screenHeight();
+    std::unique_ptr<RunRecorder> recorder;
+    if (!opts.recordFile.empty()) {
+        std::ofstream file(opts.recordFile, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            std::cerr << "outpost: cannot write the record " << opts.recordFile << "\n";
+            return 2;
+        }
+        recorder = std::make_unique<RunRecorder>(world, std::move(file), start);
+    }
+    std::unique_ptr<RunReplayer> replayer;
+    if (replay) replayer = std::make_unique<RunReplayer>(world, *replay);
+    // An input from outside the world that does not pass through the input system: a record keeps it.
+    auto outside = [&](const RunInput& in, auto&& make) { return recorder ? recorder->act(in, make) : make(); };
+    auto click = [&](engine::GameObject& g) {
+        return outside(ClickInput{objectIndexOf(world, g), g.name()}, [&] { return world.service<engine::UISystem>().clickButton(g); });
+    };
+    auto closeAd = [&] { return outside(CloseAdvertisementInput{}, [&] { return closeAdvertisement(world); }); };
+
     if (!loadFirstScene(world, opts)) return 1;
 
     ScriptDevices devices;
@@ -208,7 +313,7 @@ int runGame(const Options& opts) {
             return false;
         }
         const std::size_t before = world.log().entries().size();
-        if (world.service<engine::UISystem>().clickButton(g)) return true;
+        if (click(g)) return true;
         why = world.log().entries().size() > before ? world.log().entries().back().text : "not clickable";
         return false;
     };
@@ -220,12 +325,12 @@ int runGame(const Options& opts) {
         if (k) input.tapKey(*k);
         return k.has_value();
     };
-    devices.closeAdvertisement = [&] { return closeAdvertisement(world); };
+    devices.closeAdvertisement = closeAd;
     devices.pointer = [&](const std::string& phase, float x, float y) {
         // As in the window: while an advertisement shows, only its close button answers.
         if (shownAdvertisement(world)) {
             if (phase == "down" && CloseButton::at(world.screenWidth()).contains(x, static_cast<float>(world.screenHeight() - 1) - y))
-                closeAdvertisement(world);
+                closeAd();
             return true;
         }
         if (phase == "down") input.pointerDown(0, {x, y});
@@ -239,8 +344,10 @@ int runGame(const Options& opts) {
         return true;
     };
     devices.setStore = [&](const std::string& key, int value) {
-        platform.store().setInt(key, value);
-        return true;
+        return outside(StoreInput{key, value}, [&] {
+            platform.store().setInt(key, value);
+            return true;
+        });
     };
     devices.screenshot = [&](const std::string& file, std::string& why) {
         if (!gfx) {
@@ -254,10 +361,11 @@ int runGame(const Options& opts) {
     runner.runDue();
 
     // Headless runs step a fixed frame time as fast as they can; a window follows the clock. Either way
-    // --seconds counts the frame time the world has run, not frames.
+    // --seconds counts the frame time the world has run, not frames. A replay runs the record's frames.
     const bool limited = opts.frames || opts.seconds || (!scripted && opts.headless);
     const double runSeconds = opts.seconds ? *opts.seconds : 5.0;
     auto runIsOver = [&](long frame) {
+        if (replayer) return replayer->done();
         if (opts.frames) return frame >= *opts.frames;
         return limited && world.time().realtimeSinceStartup + 0.5 * opts.fixedDt >= runSeconds;
     };
@@ -267,22 +375,28 @@ int runGame(const Options& opts) {
     KeyboardStick stick;
     long framesRun = 0;
     bool open = true;
+    std::optional<std::string> astray;
+    double nextCensus = opts.censusEvery.value_or(0);
     for (long frame = 0; open && !runIsOver(frame) && !world.quitRequested(); ++frame) {
         float dt = opts.fixedDt;
         if (gfx) {
             open = gfx->window.pollEvents([&](const SDL_Event& e) {
                 gfx->ui.processEvent(e);
+                if (replayer) return;  // the record drives the world; the window only shows it
                 if (shownAdvertisement(world)) {
                     // The advertisement has the screen: only its close button answers.
                     if (e.type == SDL_MOUSEBUTTONDOWN && CloseButton::at(gfx->window.width())
                                                              .contains(static_cast<float>(e.button.x),
                                                                        static_cast<float>(e.button.y)))
-                        closeAdvertisement(world);
+                        closeAd();
                     return;
                 }
                 gfx->input.handle(e, input, gfx->window.height());
                 if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                    world.setScreenSize(gfx->window.width(), gfx->window.height());
+                    outside(ScreenInput{gfx->window.width(), gfx->window.height()}, [&] {
+                        world.setScreenSize(gfx->window.width(), gfx->window.height());
+                        return true;
+                    });
             });
             if (!opts.headless && !opts.fixedDtGiven) {
                 const Uint64 now = SDL_GetPerformanceCounter();
@@ -291,9 +405,17 @@ int runGame(const Options& opts) {
             }
         }
         const Uint64 t0 = SDL_GetPerformanceCounter();
-        world.tick(dt);
-        runner.runDue();
-        stick.update(world);
+        if (replayer) {
+            astray = replayer->frame();
+        } else if (recorder) {
+            recorder->frame(dt, [&] { world.tick(dt); });
+        } else {
+            world.tick(dt);
+        }
+        if (!replayer) {
+            runner.runDue();
+            stick.update(world, click);
+        }
         const Uint64 t1 = SDL_GetPerformanceCounter();
         if (gfx && !opts.headless) {
             gfx->draw(world);
@@ -303,7 +425,9 @@ int runGame(const Options& opts) {
         simulationTicks += t1 - t0;
         drawingTicks += SDL_GetPerformanceCounter() - t1;
         ++framesRun;
-        if (runner.quitRequested() || (scripted && !limited && runner.done())) break;
+        for (; opts.censusEvery && world.time().realtimeSinceStartup + 1e-6 >= nextCensus; nextCensus += *opts.censusEvery)
+            printCensus(world);
+        if (astray || runner.quitRequested() || (scripted && !limited && runner.done())) break;
     }
 
     if (opts.stats && framesRun > 0) {
@@ -327,6 +451,22 @@ int runGame(const Options& opts) {
                   : opts.frames           ? "--frames ended the run"
                                           : "--seconds ended the run");
     for (const std::string& f : runner.failureTexts()) std::cerr << f << "\n";
+    if (recorder && !recorder->finish(platform.store().entries())) {
+        std::cerr << "outpost: the record " << opts.recordFile << " could not be written in full\n";
+        status = 1;
+    }
+    if (replayer) {
+        if (!astray && !replayer->done() && open)
+            astray = "the game quit after frame " + std::to_string(replayer->framesRun()) + ", but the record goes on to frame " +
+                     std::to_string(replay->frames);
+        if (!astray && replayer->done()) astray = replayer->compareEnd(platform.store().entries());
+        if (astray) {
+            std::cerr << "outpost: the replay of " << opts.replayFile << " went another way than the recorded run: " << *astray << "\n";
+            return 1;
+        }
+        std::cout << (replayer->done() ? "replay: " : "replay (window closed): ") << replayer->framesRun() << " of "
+                  << replay->frames << " frames as recorded" << (replayer->done() ? ", the same saves" : "") << "\n";
+    }
     if (scripted) return runner.failures() == 0 ? status : 1;
     return status;
 }

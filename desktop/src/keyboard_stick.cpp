@@ -27,14 +27,14 @@ void KeyboardStick::pressShootButton(engine::World& world, engine::InputSystem& 
     shooting_ = true;
 }
 
-void KeyboardStick::update(engine::World& world) {
+void KeyboardStick::update(engine::World& world, const Click& click) {
     auto* input = world.findService<engine::InputSystem>();
     if (!input || !input->hasInput("Horizontal") || !input->hasInput("Vertical")) return;
     if (auto* ui = world.findService<engine::UISystem>()) {
         static const std::pair<const char*, const char*> buttons[] = {{"Roll", "RollButton"}, {"Crouch", "CrouchButton"}};
         for (const auto& [name, button] : buttons) {
             if (!input->hasInput(name) || !input->getButtonDown(name)) continue;
-            if (engine::GameObject* g = world.find(button)) ui->clickButton(*g);
+            if (engine::GameObject* g = world.find(button)) click ? click(*g) : ui->clickButton(*g);
         }
     }
     pressShootButton(world, *input);

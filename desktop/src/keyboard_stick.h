@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 
@@ -15,8 +17,11 @@ public:
     static constexpr int kFinger = 4242;
     static constexpr int kShootFinger = 4243;
 
+    // How it presses an on-screen button; by default straight through the UI.
+    using Click = std::function<bool(engine::GameObject&)>;
+
     // Call after each frame: the drag reaches the joystick in the next one.
-    void update(engine::World& world);
+    void update(engine::World& world, const Click& click = {});
 
 private:
     void pressShootButton(engine::World& world, engine::InputSystem& input);

@@ -26,7 +26,17 @@ const char* usage() {
     return "usage: outpost [--headless] [--scene NAME|INDEX] [--frames N | --seconds S] [--fixed-dt S]\n"
            "               [--seed N] [--log-file FILE] [--content DIR] [--script FILE] [--screenshot FILE]\n"
            "               [--data-dir DIR] [--platform FILE|none] [--remote-switch-url URL] [--ca-file FILE] [--stats]\n"
-           "               [--set KEY=VALUE]... [--players N]\n";
+           "               [--record FILE | --replay FILE] [--census SECONDS] [--set KEY=VALUE]... [--players N]\n";
+}
+
+void setScene(Options& o, const std::string& scene) {
+    o.scene = scene;
+    o.sceneIndex.reset();
+    // A name never starts with a digit: all digits is a build index.
+    if (!o.scene.empty() && o.scene.find_first_not_of("0123456789") == std::string::npos) {
+        o.sceneIndex = engine::parseInt(o.scene);
+        if (!o.sceneIndex) throw std::invalid_argument("--scene " + engine::excerpt(o.scene) + " is not a build index");
+    }
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -40,12 +50,7 @@ Options parseOptions(const std::vector<std::string>& args) {
         if (a == "--headless") {
             o.headless = true;
         } else if (a == "--scene") {
-            o.scene = value();
-            // A name never starts with a digit: all digits is a build index.
-            if (!o.scene.empty() && o.scene.find_first_not_of("0123456789") == std::string::npos) {
-                o.sceneIndex = engine::parseInt(o.scene);
-                if (!o.sceneIndex) throw std::invalid_argument("--scene " + engine::excerpt(o.scene) + " is not a build index");
-            }
+            setScene(o, value());
         } else if (a == "--frames") {
             const std::int64_t n = toWholeNumber(a, value());
             if (n < 0 || n > std::numeric_limits<int>::max())
@@ -66,6 +71,7 @@ Options parseOptions(const std::vector<std::string>& args) {
             const std::int64_t s = toWholeNumber(a, value());
             if (s < 0) throw std::invalid_argument("--seed cannot be negative");
             o.seed = static_cast<std::uint64_t>(s);
+            o.seedGiven = true;
         } else if (a == "--log-file") {
             o.logFile = value();
         } else if (a == "--script") {
@@ -93,6 +99,14 @@ Options parseOptions(const std::vector<std::string>& args) {
             o.players = static_cast<int>(n);
         } else if (a == "--stats") {
             o.stats = true;
+        } else if (a == "--record") {
+            o.recordFile = value();
+        } else if (a == "--replay") {
+            o.replayFile = value();
+        } else if (a == "--census") {
+            const double s = toNumber(a, value());
+            if (s <= 0) throw std::invalid_argument("--census needs a time above 0 seconds");
+            o.censusEvery = s;
         } else if (a == "--content") {
             o.contentDir = value();
         } else if (a == "--help" || a == "-h") {
@@ -102,6 +116,23 @@ Options parseOptions(const std::vector<std::string>& args) {
         }
     }
     if (o.frames && o.seconds) throw std::invalid_argument("give --frames or --seconds, not both");
+    if (!o.replayFile.empty()) {
+        // The record says how the run began and what was pressed; nothing else may steer a replay.
+        const std::pair<bool, const char*> steering[] = {
+            {!o.recordFile.empty(), "--record"}, {!o.scene.empty(), "--scene"}, {o.frames.has_value(), "--frames"},
+            {o.seconds.has_value(), "--seconds"}, {o.fixedDtGiven, "--fixed-dt"}, {o.seedGiven, "--seed"},
+            {!o.scriptFile.empty(), "--script"}, {!o.platform.empty(), "--platform"}, {!o.storeValues.empty(), "--set"},
+            {!o.remoteSwitchUrl.empty(), "--remote-switch-url"}, {o.players.has_value(), "--players"}};
+        for (const auto& [given, name] : steering) {
+            if (given) throw std::invalid_argument(std::string("--replay takes the run from the record: give no ") + name);
+        }
+    }
+    // The remote switch's answer comes over the network on the wall clock: a record cannot hold it.
+    if (!o.recordFile.empty() && !o.remoteSwitchUrl.empty())
+        throw std::invalid_argument("--record cannot keep what --remote-switch-url downloads: give one of them");
+    // The players' choice is not part of a record; a recorded run takes its players from the lobby.
+    if (!o.recordFile.empty() && o.players)
+        throw std::invalid_argument("--record does not keep --players: join the players in the lobby");
     return o;
 }
 

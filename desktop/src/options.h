@@ -25,6 +25,7 @@ struct Options {
     float fixedDt = 1.0f / 60.0f;   // frame time of a headless run
     bool fixedDtGiven = false;      // a window steps the fixed time too instead of the clock
     std::uint64_t seed = 1;
+    bool seedGiven = false;
     std::string logFile;
     std::string contentDir;
     std::string scriptFile;
@@ -37,6 +38,9 @@ struct Options {
     std::vector<std::pair<std::string, int>> storeValues;
     std::optional<int> players;    // 1 to 4 players chosen as a lobby would; unset: what the scene or lobby says
     bool stats = false;            // print where the frame time went
+    std::string recordFile;        // write the run's inputs here
+    std::string replayFile;        // run the inputs of this record instead of the devices
+    std::optional<double> censusEvery;  // print what the engine holds every this many game seconds
     bool help = false;
     // Set by the Android entry, not the command line: the real Java side in place of the stand-in.
     std::function<std::unique_ptr<engine::JavaBridge>(engine::World&)> javaSide;
@@ -47,5 +51,9 @@ struct Options {
 Options parseOptions(const std::vector<std::string>& args);
 
 const char* usage();
+
+// Sets the first scene from a --scene value: a name, or all digits for a build index. Throws
+// std::invalid_argument for an index out of range.
+void setScene(Options& o, const std::string& scene);
 
 }  // namespace desktop

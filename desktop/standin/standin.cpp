@@ -201,12 +201,13 @@ StandInConfig StandInConfig::parse(std::string_view text) {
     return c;
 }
 
-StandInConfig StandInConfig::load(const std::filesystem::path& file) {
+StandInConfig StandInConfig::load(const std::filesystem::path& file, std::string* keep) {
     std::string text;
     std::string why;
     if (!engine::readFileBounded(file, engine::kMaxTextFileBytes, text, why))
         throw StandInConfigError("the platform config " + file.string() + " " + why);
     try {
+        if (keep) *keep = text;
         return parse(text);
     } catch (const StandInConfigError& e) {
         throw StandInConfigError(file.string() + ": " + e.what());

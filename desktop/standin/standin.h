@@ -40,7 +40,8 @@ struct StandInConfig {
     double adSeconds = 2;
 
     static StandInConfig parse(std::string_view text);
-    static StandInConfig load(const std::filesystem::path& file);
+    // `text`, when given, receives the file as read (a record of the run keeps it).
+    static StandInConfig load(const std::filesystem::path& file, std::string* text = nullptr);
     // The entry for the request number; without one, "default" for the requests a channel answers
     // (advertising and game-centre set-up, rewarded and interstitial videos, the HUAWEI login) and no
     // answer for the others (splash, interstitial, banner and icon advertisements, more games).

@@ -21,6 +21,11 @@ public:
     float range(float a, float b);
     // [0, 1] with both ends included.
     float value() { return range(0.0f, 1.0f); }
+    // The next raw draw, without drawing it: worlds that drew alike show the same.
+    std::uint64_t peek() const {
+        std::mt19937_64 copy = engine_;
+        return copy();
+    }
 
 private:
     std::mt19937_64 engine_;

@@ -869,6 +869,12 @@ void World::stopRoutinesOf(GameObject& g) {
     }
 }
 
+World::Census World::census() const {
+    Census c{objects_.size(), 0, timedCalls_.size(), routines_.size()};
+    for (const auto& g : objects_) c.components += g->components().size();
+    return c;
+}
+
 int World::runningRoutineCount() const {
     return static_cast<int>(std::count_if(routines_.begin(), routines_.end(), [](const auto& r) { return !r->done; }));
 }

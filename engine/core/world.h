@@ -109,6 +109,15 @@ public:
     // Every live object in hierarchy order, scene by scene (the kept-alive scene first).
     void forEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive = false) const;
     std::size_t objectCount() const { return objects_.size(); }
+    // What the world's registries hold now: live objects, their components (transforms included),
+    // timed calls and routines (finished or cancelled ones until they are swept out).
+    struct Census {
+        std::size_t objects = 0;
+        std::size_t components = 0;
+        std::size_t timedCalls = 0;
+        std::size_t routines = 0;
+    };
+    Census census() const;
 
     // ---- messages ----
     // Returns how many handlers ran.

@@ -269,28 +269,35 @@ bool InputSystem::getMouseButtonUp(int button) const {
 
 // ---- devices ---------------------------------------------------------------------------------
 
-void InputSystem::setKey(Key key, bool down) { queue(keys_[index(key)], down); }
+void InputSystem::setKey(Key key, bool down) {
+    if (!admit([&] { return DeviceCall{DeviceCall::Kind::Key, static_cast<int>(key), 0, down, {}, {}}; })) return;
+    queue(keys_[index(key)], down);
+}
 
 void InputSystem::tapKey(Key key) {
-    queue(keys_[index(key)], true);
-    queue(keys_[index(key)], false);
+    setKey(key, true);
+    setKey(key, false);
 }
 
 void InputSystem::setPadButton(int pad, PadButton button, bool down) {
+    if (!admit([&] { return DeviceCall{DeviceCall::Kind::PadButton, static_cast<int>(button), pad, down, {}, {}}; })) return;
     if (pad < 1 || pad > kPadCount) return;
     queue(padSwitch(pad, button), down);
 }
 
 void InputSystem::setPadAxis(int pad, PadAxis axis, float value) {
+    if (!admit([&] { return DeviceCall{DeviceCall::Kind::PadAxis, static_cast<int>(axis), pad, false, {value, 0}, {}}; })) return;
     if (pad < 1 || pad > kPadCount || !std::isfinite(value)) return;
     padAxes_[pad - 1][static_cast<std::size_t>(axis)] = mathf::clamp(value, -1.0f, 1.0f);
 }
 
 void InputSystem::scrollMouse(float steps) {
+    if (!admit([&] { return DeviceCall{DeviceCall::Kind::Scroll, 0, 0, false, {steps, 0}, {}}; })) return;
     if (std::isfinite(steps)) pendingScroll_ += steps;
 }
 
 void InputSystem::pointerDown(int pointerId, Vector2 position) {
+    if (!admit([&] { return DeviceCall{DeviceCall::Kind::PointerDown, pointerId, 0, false, position, {}}; })) return;
     if (pointerId < 0 || heldPointers_.count(pointerId)) return;
     heldPointers_.insert(pointerId);
     if (!controls_ || !controls_->controlAt(position)) {
@@ -303,6 +310,7 @@ void InputSystem::pointerDown(int pointerId, Vector2 position) {
 }
 
 void InputSystem::pointerMove(int pointerId, Vector2 position) {
+    if (!admit([&] { return DeviceCall{DeviceCall::Kind::PointerMove, pointerId, 0, false, position, {}}; })) return;
     // Touches exist only while down; the mouse also moves while its button is up.
     if (pointerId < 0 || (pointerId != kMousePointer && !heldPointers_.count(pointerId))) return;
     auto it = pendingPositions_.find(pointerId);
@@ -313,6 +321,7 @@ void InputSystem::pointerMove(int pointerId, Vector2 position) {
 }
 
 void InputSystem::pointerUp(int pointerId, Vector2 position) {
+    if (!admit([&] { return DeviceCall{DeviceCall::Kind::PointerUp, pointerId, 0, false, position, {}}; })) return;
     if (!heldPointers_.erase(pointerId)) return;
     if (mouseButtonPointers_.erase(pointerId) && mouseButtonPointers_.empty()) queue(keys_[index(Key::Mouse0)], false);
     pendingEvents_.push_back({pointerId, PointerPhase::Up, position});
@@ -322,6 +331,7 @@ void InputSystem::pointerUp(int pointerId, Vector2 position) {
 }
 
 bool InputSystem::press(std::string_view name) {
+    if (!admit([&] { return DeviceCall{DeviceCall::Kind::Press, 0, 0, true, {}, std::string(name)}; })) return false;
     const int i = lookUp(name);
     if (i < 0) return false;
     changes_.push_back({nullptr, i, true});
@@ -329,6 +339,7 @@ bool InputSystem::press(std::string_view name) {
 }
 
 bool InputSystem::release(std::string_view name) {
+    if (!admit([&] { return DeviceCall{DeviceCall::Kind::Release, 0, 0, false, {}, std::string(name)}; })) return false;
     const int i = lookUp(name);
     if (i < 0) return false;
     changes_.push_back({nullptr, i, false});
@@ -338,10 +349,40 @@ bool InputSystem::release(std::string_view name) {
 bool InputSystem::tap(std::string_view name) { return press(name) && release(name); }
 
 bool InputSystem::setAxis(std::string_view name, float value) {
+    if (!admit([&] { return DeviceCall{DeviceCall::Kind::Axis, 0, 0, false, {value, 0}, std::string(name)}; })) return false;
     const int i = lookUp(name);
     if (i < 0 || !std::isfinite(value)) return false;
     states_[static_cast<std::size_t>(i)].virtualAxis = value;
     return true;
+}
+
+bool InputSystem::replay(const DeviceCall& c) {
+    replaying_ = true;
+    bool made = true;
+    using K = DeviceCall::Kind;
+    switch (c.kind) {
+        case K::Key:
+            if (c.code >= 0 && c.code < kKeyCount) setKey(static_cast<Key>(c.code), c.down);
+            else made = false;
+            break;
+        case K::PadButton:
+            if (c.code >= 0 && c.code < kPadButtonCount) setPadButton(c.pad, static_cast<PadButton>(c.code), c.down);
+            else made = false;
+            break;
+        case K::PadAxis:
+            if (c.code >= 0 && c.code < kPadAxisCount) setPadAxis(c.pad, static_cast<PadAxis>(c.code), c.value.x);
+            else made = false;
+            break;
+        case K::Scroll: scrollMouse(c.value.x); break;
+        case K::PointerDown: pointerDown(c.code, c.value); break;
+        case K::PointerMove: pointerMove(c.code, c.value); break;
+        case K::PointerUp: pointerUp(c.code, c.value); break;
+        case K::Press: made = press(c.name); break;
+        case K::Release: made = release(c.name); break;
+        case K::Axis: made = setAxis(c.name, c.value.x); break;
+    }
+    replaying_ = false;
+    return made;
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -36,6 +37,18 @@ public:
 
 protected:
     ~PointerControls() = default;
+};
+
+// One call a device made on the input system: what a record of a run keeps and its replay makes again.
+struct DeviceCall {
+    enum class Kind : std::uint8_t { Key, PadButton, PadAxis, Scroll, PointerDown, PointerMove, PointerUp, Press, Release, Axis };
+    Kind kind = Kind::Key;
+    int code = 0;         // the Key, PadButton or PadAxis; the pointer id
+    int pad = 0;          // 1..kPadCount
+    bool down = false;    // keys and pad buttons
+    Vector2 value;        // a pointer's position; x alone: the axis value or the scroll steps
+    std::string name;     // a named input
+    bool operator==(const DeviceCall&) const = default;
 };
 
 struct Touch {
@@ -115,6 +128,15 @@ public:
     // A value the axis takes while it is the strongest of its sources; stays until set again.
     bool setAxis(std::string_view name, float value);
 
+    // ---- records and replays of a run ----
+    // Hears every device call above as it is made (none while the devices are held).
+    void setDeviceListener(std::function<void(const DeviceCall&)> listener) { listener_ = std::move(listener); }
+    // While held, the device calls above do nothing (the ones that answer say false): a replay
+    // holds the devices so that only the record drives the input.
+    void holdDevices(bool held) { devicesHeld_ = held; }
+    // Makes a recorded call, held devices or not; false where the call itself says false.
+    bool replay(const DeviceCall& call);
+
 private:
     // Held state with this frame's edges. Changes queue between frames and apply in beginFrame.
     struct Switch {
@@ -151,6 +173,13 @@ private:
     float padAxisValue(const InputBinding& b) const;
     void updateBinding(const InputBinding& b, BindingState& s, float dt);
     void queue(Switch& s, bool pressed) { changes_.push_back({&s, -1, pressed}); }
+    // Whether a device call goes ahead; tells the listener about the ones that do.
+    template <class MakeCall>
+    bool admit(MakeCall&& make) {
+        if (devicesHeld_ && !replaying_) return false;
+        if (listener_) listener_(make());
+        return true;
+    }
     void sampleTouches();
 
     struct StringHash {
@@ -174,6 +203,9 @@ private:
     std::set<int> heldPointers_;
     std::set<int> mouseButtonPointers_;  // held ones that went down off the on-screen controls
     const PointerControls* controls_ = nullptr;
+    std::function<void(const DeviceCall&)> listener_;
+    bool devicesHeld_ = false;
+    bool replaying_ = false;
     Vector2 pendingMousePosition_;
     Vector2 pendingMouseDelta_;
     float pendingScroll_ = 0;

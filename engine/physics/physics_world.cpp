@@ -1131,6 +1131,12 @@ void PhysicsWorld::addCollider(Collider& c) {
     ops.queueCollider(index);
 }
 
+PhysicsWorld::Census PhysicsWorld::census() const {
+    const Impl& m = *impl_;
+    return {static_cast<int>(m.bodies.size() - m.freeBodies.size()),
+            static_cast<int>(m.colliders.size() - m.freeColliders.size()), m.dynamics.getNumCollisionObjects()};
+}
+
 void PhysicsWorld::removeCollider(Collider& c) {
     if (!c.slot_.registered() || c.slot_.world != this) return;
     PhysicsOps ops{*this, *impl_};

@@ -117,6 +117,14 @@ public:
     // Applies pending component and transform changes now (queries and steps do it themselves).
     void syncTransforms();
 
+    // What the physics holds now: registered bodies and colliders, and the objects inside Bullet.
+    struct Census {
+        int bodies = 0;
+        int colliders = 0;
+        int bulletObjects = 0;
+    };
+    Census census() const;
+
     // The Bullet side, opaque outside engine/physics (its benchmarks compare against raw Bullet).
     struct Impl;
     Impl& internals() { return *impl_; }

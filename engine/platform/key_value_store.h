@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -20,6 +21,8 @@ public:
     virtual bool hasKey(const std::string& key) const = 0;
     virtual int getInt(const std::string& key, int fallback = 0) const = 0;
     virtual void setInt(const std::string& key, int value) = 0;
+    // Every entry, by key (a record of a run keeps the saves it began and ended with).
+    virtual std::map<std::string, int> entries() const = 0;
     // Called when the application pauses or quits; writes are already durable, so this only
     // tidies up storage.
     virtual void flush() = 0;
@@ -30,6 +33,7 @@ public:
     bool hasKey(const std::string& key) const override;
     int getInt(const std::string& key, int fallback = 0) const override;
     void setInt(const std::string& key, int value) override;
+    std::map<std::string, int> entries() const override { return {values_.begin(), values_.end()}; }
     void flush() override { ++flushCount_; }
 
     int flushCount() const { return flushCount_; }
@@ -60,6 +64,7 @@ public:
     int getInt(const std::string& key, int fallback = 0) const override;
     // A failed write is logged; the value is still kept for this run.
     void setInt(const std::string& key, int value) override;
+    std::map<std::string, int> entries() const override { return {values_.begin(), values_.end()}; }
     void flush() override;
 
     const std::filesystem::path& path() const { return path_; }

@@ -175,5 +175,32 @@ TEST_F(Timing, FixedStepsFollowGameTimeAndSeeTheFixedFrameTime) {
     EXPECT_EQ(f->dts.size(), 7u);
 }
 
+// What the world's registries hold, as a soak reads it: entries come and go with their owners.
+TEST_F(Timing, TheCensusCountsWhatTheRegistriesHold) {
+    const World::Census before = world.census();
+    EXPECT_EQ(before.objects, 1u);
+    EXPECT_EQ(before.components, 2u);  // the transform and the clock
+    EXPECT_EQ(before.timedCalls, 0u);
+    EXPECT_EQ(before.routines, 0u);
+    GameObject& other = world.createObject("other");
+    other.addComponent<Clock>();
+    clock->invokeRepeating("Ping", 1, 1);
+    clock->invoke("Ping", 5);
+    clock->startRoutine(clock->Forever());
+    const World::Census busy = world.census();
+    EXPECT_EQ(busy.objects, 2u);
+    EXPECT_EQ(busy.components, 4u);
+    EXPECT_EQ(busy.timedCalls, 2u);
+    EXPECT_EQ(busy.routines, 1u);
+    world.destroy(clock->gameObject());
+    world.tick(0.02f);
+    world.tick(0.02f);
+    const World::Census after = world.census();
+    EXPECT_EQ(after.objects, 1u);
+    EXPECT_EQ(after.components, 2u);
+    EXPECT_EQ(after.timedCalls, 0u);
+    EXPECT_EQ(after.routines, 0u);
+}
+
 }  // namespace
 }  // namespace engine

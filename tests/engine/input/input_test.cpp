@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 
 #include "engine/input/input_system.h"
 
@@ -248,6 +249,65 @@ TEST_F(Input, PointerEventsOfAFrameKeepTheirOrderAndIgnoreUnpressedTouches) {
     EXPECT_EQ(events[3].phase, PointerPhase::Up);
     frame();
     EXPECT_TRUE(input.pointerEvents().empty());
+}
+
+// Every device call a driver makes, heard and made again on a second world whose devices are held,
+// gives that world the same input, frame by frame.
+TEST_F(Input, HeardDeviceCallsReplayedOnHeldDevicesGiveTheSameInput) {
+    std::vector<DeviceCall> heard;
+    input.setDeviceListener([&](const DeviceCall& c) { heard.push_back(c); });
+    World copy;
+    InputSystem& replayed = copy.service<InputSystem>();
+    replayed.setMap(parseInputMap("test-input.json", kMap));
+    replayed.holdDevices(true);
+    const std::vector<std::function<void(InputSystem&)>> frames{
+        [](InputSystem& in) { in.setKey(Key::D, true); in.pointerDown(3, {10, 20}); },
+        [](InputSystem& in) { in.setPadAxis(1, PadAxis::LeftX, -0.75f); in.pointerMove(3, {14, 26}); in.scrollMouse(2); },
+        [](InputSystem& in) { in.tapKey(Key::E); in.setPadButton(2, PadButton::RightShoulder, true); },
+        [](InputSystem& in) { in.tap("Use"); in.setAxis("Smooth", 0.5f); in.pointerUp(3, {14, 26}); },
+        [](InputSystem& in) { in.press("Fire"); in.setKey(Key::D, false); in.pointerMove(kMousePointer, {1, 2}); },
+        [](InputSystem& in) { in.release("Fire"); in.setPadButton(2, PadButton::RightShoulder, false); },
+    };
+    auto snapshot = [](const InputSystem& in) {
+        std::ostringstream s;
+        for (const char* b : {"Fire", "Use"}) s << in.getButtonDown(b) << in.getButton(b) << in.getButtonUp(b) << ' ';
+        for (const char* a : {"Horizontal", "Smooth", "Mouse X"}) s << in.getAxis(a) << ' ';
+        s << in.touchCount() << ' ' << in.mousePosition().x << ',' << in.mousePosition().y << ' ' << in.mouseScroll();
+        return s.str();
+    };
+    for (const auto& make : frames) {
+        heard.clear();
+        make(input);
+        make(replayed);  // held: nothing reaches the copy but what is replayed
+        for (const DeviceCall& c : heard) replayed.replay(c);
+        world.tick(0.1f);
+        copy.tick(0.1f);
+        EXPECT_EQ(snapshot(replayed), snapshot(input));
+    }
+    EXPECT_TRUE(input.getButtonUp("Fire"));
+    EXPECT_EQ(input.getAxis("Smooth"), 0.5f);
+}
+
+TEST_F(Input, HeldDevicesDoNothingAndAreNotHeard) {
+    int heard = 0;
+    input.setDeviceListener([&](const DeviceCall&) { ++heard; });
+    input.holdDevices(true);
+    input.setKey(Key::LeftControl, true);
+    input.pointerDown(kMousePointer, {5, 5});
+    EXPECT_FALSE(input.press("Use"));
+    EXPECT_FALSE(input.setAxis("Smooth", 1));
+    frame();
+    EXPECT_EQ(state("Fire"), "");
+    EXPECT_EQ(state("Use"), "");
+    EXPECT_EQ(input.getAxis("Smooth"), 0);
+    EXPECT_EQ(heard, 0);
+    EXPECT_TRUE(input.replay({DeviceCall::Kind::Press, 0, 0, true, {}, "Use"}));
+    EXPECT_FALSE(input.replay({DeviceCall::Kind::Press, 0, 0, true, {}, "Nothing"}));
+    EXPECT_FALSE(input.replay({DeviceCall::Kind::Key, kKeyCount, 0, true, {}, {}}));
+    frame();
+    EXPECT_EQ(state("Use"), "down held ");
+    EXPECT_EQ(heard, 2);
+    EXPECT_EQ(world.log().count("Input \"Nothing\" is not in the input map"), 1);
 }
 
 }  // namespace

@@ -378,5 +378,24 @@ TEST_F(Bodies, FixedAndHingeJointsHoldTheirBodies) {
     EXPECT_LT(bob.transform().position().y, y - 1.0f);
 }
 
+TEST_F(Bodies, TheCensusCountsBodiesCollidersAndBulletsObjectsAsTheyComeAndGo) {
+    PhysicsWorld& physics = world.service<PhysicsWorld>();
+    box("floor", {0, -1, 0}, {10, 1, 10});
+    Rigidbody& a = ball("a", {0, 2, 0});
+    ball("b", {3, 2, 0});
+    world.tick(kStep);
+    const PhysicsWorld::Census busy = physics.census();
+    EXPECT_EQ(busy.bodies, 2);
+    EXPECT_EQ(busy.colliders, 3);
+    EXPECT_GE(busy.bulletObjects, 3);
+    world.destroy(a.gameObject());
+    world.tick(kStep);
+    world.tick(kStep);
+    const PhysicsWorld::Census after = physics.census();
+    EXPECT_EQ(after.bodies, 1);
+    EXPECT_EQ(after.colliders, 2);
+    EXPECT_LT(after.bulletObjects, busy.bulletObjects);
+}
+
 }  // namespace
 }  // namespace engine::testing

@@ -124,6 +124,16 @@ TEST_P(AnyStoreTest, SetValuesReadBackAndOverwrite) {
     EXPECT_EQ(log_.count(engine::LogLevel::Error), 0);
 }
 
+TEST_P(AnyStoreTest, EntriesListEveryKeyOnceWithItsLatestValue) {
+    ASSERT_NE(store_, nullptr);
+    EXPECT_TRUE(store_->entries().empty());
+    store_->setInt("LocalData_Gold", 250);
+    store_->setInt("IsAgree", 1);
+    store_->setInt("LocalData_Gold", 40);
+    const std::map<std::string, int> want{{"IsAgree", 1}, {"LocalData_Gold", 40}};
+    EXPECT_EQ(store_->entries(), want);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Stores, AnyStoreTest,
     ::testing::Values(
