@@ -263,8 +263,11 @@ const engine::MeshRenderer* skinnedModel(const engine::Animator& animator) {
 FigurePose poseFigure(engine::Animator& animator, double time) {
     FigurePose figure;
     figure.state = statePose(animator, time);
-    figure.held[0] = animator.getBoneTransform(engine::HumanBone::LeftHand);
-    figure.held[1] = animator.getBoneTransform(engine::HumanBone::RightHand);
+    const engine::HumanBone hands[2] = {engine::HumanBone::LeftHand, engine::HumanBone::RightHand};
+    for (int i = 0; i < 2; ++i) {
+        const engine::Transform* hand = animator.getBoneTransform(hands[i]);
+        if (holds(hand)) figure.held[i] = hand;
+    }
     figure.model = skinnedModel(animator);
     if (!figure.model) return figure;
     const engine::Mesh& mesh = *figure.model->mesh;
@@ -273,28 +276,27 @@ FigurePose poseFigure(engine::Animator& animator, double time) {
     const engine::Material* material = figure.model->drawnMaterial(0);
     const float hit = material && material->hasProperty("_DamageFX") ? material->getFloat("_DamageFX") : 0;
     figure.moves = clipMoves(mesh, clipsFor(animator, mesh, hit));
-    const bool holding = holds(figure.held[0]) || holds(figure.held[1]);
-    if (holding) {
+    if (figure.held[0] || figure.held[1]) {
         // What the hands hold rides on the body their arms hang from, as the clips move it.
-        const int arm = nodeNamed(mesh, holds(figure.held[1]) ? "RightUpperArm" : "LeftUpperArm");
+        const int arm = nodeNamed(mesh, figure.held[1] ? "RightUpperArm" : "LeftUpperArm");
         const int body = arm >= 0 ? mesh.nodes[static_cast<std::size_t>(arm)].parent : -1;
         if (body >= 0) figure.carried = figure.place * figure.moves[static_cast<std::size_t>(body)] * toModel;
     }
     // Goals are set where the game's objects are; they are drawn bent by the state and carried.
     const Matrix4x4 drawn = figure.carried * figure.state;
-    HandGoals hands;
-    const engine::IKGoal goals[2] = {engine::IKGoal::LeftHand, engine::IKGoal::RightHand};
-    HandGoal* sides[2] = {&hands.left, &hands.right};
+    HandGoals goals;
+    const engine::IKGoal ik[2] = {engine::IKGoal::LeftHand, engine::IKGoal::RightHand};
+    HandGoal* sides[2] = {&goals.left, &goals.right};
     for (int i = 0; i < 2; ++i) {
-        const engine::IKTarget& target = animator.ikTarget(goals[i]);
+        const engine::IKTarget& target = animator.ikTarget(ik[i]);
         if (target.positionWeight > 0) {
             *sides[i] = {toModel.multiplyPoint3x4(drawn.multiplyPoint3x4(target.position)), target.positionWeight};
-        } else if (holds(figure.held[i])) {
+        } else if (figure.held[i]) {
             *sides[i] = {toModel.multiplyPoint3x4(drawn.multiplyPoint3x4(figure.held[i]->position())), 1};
         }
     }
     const LookAt look{toModel.multiplyPoint3x4(animator.lookAtPosition()), animator.lookAtWeight()};
-    reachAndLook(mesh, look, hands, figure.moves);
+    reachAndLook(mesh, look, goals, figure.moves);
     return figure;
 }
 
@@ -302,9 +304,17 @@ Matrix4x4 partPlace(const FigurePose& figure, const engine::Animator& animator, 
     if (&part == figure.model) return figure.place;
     const Matrix4x4 own = part.transform().localToWorldMatrix();
     for (const engine::Transform* hand : figure.held) {
-        if (hand && holds(hand) && (&part.transform() == hand || part.transform().isChildOf(*hand))) return figure.carried * figure.state * own;
+        if (hand && (&part.transform() == hand || part.transform().isChildOf(*hand))) return figure.carried * figure.state * own;
     }
     return figure.state * armPose(animator, part.transform()) * own;
+}
+
+std::vector<Matrix4x4> partMoves(const FigurePose& figure, engine::Animator& animator, const engine::MeshRenderer& part,
+                                 const Matrix4x4& place) {
+    if (&part == figure.model) return figure.moves;
+    if (!part.mesh || part.mesh->nodes.empty()) return {};
+    const LookAt look{place.inverse().multiplyPoint3x4(animator.lookAtPosition()), animator.lookAtWeight()};
+    return partMoves(*part.mesh, clipsFor(animator, *part.mesh), look);
 }
 
 }  // namespace desktop

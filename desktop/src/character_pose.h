@@ -65,12 +65,16 @@ struct FigurePose {
     engine::Matrix4x4 place = engine::Matrix4x4::identity();  // where the model is drawn
     std::vector<engine::Matrix4x4> moves;                      // partMoves of the model
     engine::Matrix4x4 carried = engine::Matrix4x4::identity(); // world-space move of what the hands hold
-    const engine::Transform* held[2] = {};                     // the objects standing for the left and right hand
+    const engine::Transform* held[2] = {};  // the left and right hand's objects while they hold something
 };
 FigurePose poseFigure(engine::Animator& animator, double time);
 // Where a part of the figure is drawn: the model as posed, what a hand holds as carried, the rest by
 // the figure's state and arm swings.
 engine::Matrix4x4 partPlace(const FigurePose& figure, const engine::Animator& animator, const engine::Renderer& part);
+// The node moves of a part drawn at `place` (from partPlace): the figure's model as posed, another
+// model with a node tree playing its own clips, nothing for the rest.
+std::vector<engine::Matrix4x4> partMoves(const FigurePose& figure, engine::Animator& animator,
+                                         const engine::MeshRenderer& part, const engine::Matrix4x4& place);
 
 // The model's vertices with its skinned parts bent by the bones as `moves` (from partMoves; empty for
 // the rest pose) place them.

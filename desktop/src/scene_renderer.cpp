@@ -610,7 +610,7 @@ void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustu
             if (fresh) at->second = poseFigure(*animator, now);
             const FigurePose& figure = at->second;
             model = partPlace(figure, *animator, *r);
-            if (r == figure.model) moves = figure.moves;
+            moves = partMoves(figure, *animator, *mr, model);
             posed = true;
         }
         const engine::Material* material = r->drawnMaterial(0);

@@ -318,18 +318,43 @@ TEST_F(HeldWeapon, TheModelsHandHoldsWhatItsHandObjectCarries) {
     EXPECT_LT((gun.multiplyPoint3x4(Vector3::zero()) - handInWorld(held, "RightHand")).magnitude(), 1e-3f)
         << "the gun is drawn in that hand";
 
-    const Vector3 grip = held.held[1]->position() + Vector3{-0.2f, 0, 0.2f};
+    const Vector3 grip = held.held[1]->position() + Vector3{-0.25f, 0.1f, -0.1f};  // within the left arm's reach
     figure->setIKPosition(engine::IKGoal::LeftHand, grip);
     figure->setIKPositionWeight(engine::IKGoal::LeftHand, 1);
     const FigurePose both = poseFigure(*figure, 0);
     EXPECT_LT((handInWorld(both, "LeftHand") - both.carried.multiplyPoint3x4(grip)).magnitude(), 1e-3f)
         << "the game's goal for the other hand, on the gun, is reached too";
 
+    const Vector3 socket = held.held[1]->position();
     gunRenderer->gameObject().setActive(false);
     figure->setIKPositionWeight(engine::IKGoal::LeftHand, 0);
     const FigurePose empty = poseFigure(*figure, 0);
-    EXPECT_GT((handInWorld(empty, "RightHand") - empty.held[1]->position()).magnitude(), 0.2f)
-        << "with nothing to hold, the arm hangs";
+    EXPECT_EQ(empty.held[1], nullptr);
+    EXPECT_GT((handInWorld(empty, "RightHand") - socket).magnitude(), 0.2f) << "with nothing to hold, the arm hangs";
+}
+
+TEST_F(PoseOfTheBody, AModelWithoutASkinUnderTheAnimatorPlaysItsOwnClips) {
+    engine::GameObject& root = world.createObject("Marcher");
+    auto* walker = root.addComponent<engine::Animator>();
+    walker->controller = &world.service<engine::Content>().asset<engine::AnimatorController>("animators/enemy");
+    engine::GameObject& hull = world.createObject("Body");
+    hull.transform().setParent(&root.transform(), false);
+    auto* renderer = hull.addComponent<engine::MeshRenderer>();
+    engine::Mesh& marcher = world.service<engine::Content>().asset<engine::Mesh>("meshes/marcher");
+    renderer->mesh = &marcher;
+    walker->setFloat("Speed", 1);
+    world.tick(0.02f);
+    const FigurePose pose = poseFigure(*walker, 0);
+    EXPECT_EQ(pose.model, nullptr) << "no skinned model";
+    const std::vector<engine::Matrix4x4> moves = partMoves(pose, *walker, *renderer, partPlace(pose, *walker, *renderer));
+    ASSERT_EQ(moves.size(), marcher.nodes.size());
+    int leg = -1;
+    for (std::size_t i = 0; i < marcher.nodes.size(); ++i) {
+        if (marcher.nodes[i].name == "LegL") leg = static_cast<int>(i);
+    }
+    ASSERT_GE(leg, 0);
+    const Vector3 foot = moves[static_cast<std::size_t>(leg)].multiplyPoint3x4({0, 0, 0.3f});
+    EXPECT_GT((foot - Vector3{0, 0, 0.3f}).magnitude(), 1e-3f) << "the walk swings the leg";
 }
 
 }  // namespace
