@@ -85,6 +85,18 @@ std::vector<std::pair<std::string, float>> named(const std::vector<ClipPlay>& pl
 
 using Played = std::vector<std::pair<std::string, float>>;
 
+// A player's animator alone in a world of its own, one frame in.
+struct FreshFigure {
+    FreshFigure() {
+        engine::Content& content = engine::installContent(world);
+        animator = world.createObject("Figure").addComponent<engine::Animator>();
+        animator->controller = &content.asset<engine::AnimatorController>("animators/player");
+        world.tick(0.02f);
+    }
+    engine::World world;
+    engine::Animator* animator = nullptr;
+};
+
 class PoseOfTheBody : public Pose {
 protected:
     const engine::Mesh& body() { return world.service<engine::Content>().asset<engine::Mesh>("meshes/character"); }
@@ -136,11 +148,9 @@ TEST_F(PoseOfTheBody, EachKindOfStatePlaysItsOwnClip) {
     } states[] = {{"Crouch", "Crouch"}, {"Roll", "Roll"}, {"Dead", "Die"}};
     for (const auto& s : states) {
         SCOPED_TRACE(s.parameter);
-        engine::World fresh;
-        engine::Content& content = engine::installContent(fresh);
-        auto* a = fresh.createObject("Figure").addComponent<engine::Animator>();
-        a->controller = &content.asset<engine::AnimatorController>("animators/player");
-        fresh.tick(0.02f);
+        FreshFigure f;
+        engine::World& fresh = f.world;
+        engine::Animator* a = f.animator;
         if (a->controller->parameters[static_cast<std::size_t>(a->controller->parameterIndex(s.parameter))].type ==
             engine::AnimatorParameterType::Trigger)
             a->setTrigger(s.parameter);
@@ -231,11 +241,9 @@ TEST_F(PoseOfTheBody, EachWeaponLayerPlaysAClipOfItsOwn) {
     std::vector<const engine::MeshClip*> seen;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.clip);
-        engine::World fresh;
-        engine::Content& content = engine::installContent(fresh);
-        auto* a = fresh.createObject("Figure").addComponent<engine::Animator>();
-        a->controller = &content.asset<engine::AnimatorController>("animators/player");
-        fresh.tick(0.02f);
+        FreshFigure f;
+        engine::World& fresh = f.world;
+        engine::Animator* a = f.animator;
         const int layer = a->getLayerIndex(c.layer);
         ASSERT_GE(layer, 0);
         a->setLayerWeight(layer, 1);
