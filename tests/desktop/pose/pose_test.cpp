@@ -246,6 +246,7 @@ TEST_F(PoseOfTheBody, EachWeaponLayerPlaysAClipOfItsOwn) {
         engine::Animator* a = f.animator;
         const int layer = a->getLayerIndex(c.layer);
         ASSERT_GE(layer, 0);
+        for (int other = 1; other < a->layerCount(); ++other) a->setLayerWeight(other, 0);
         a->setLayerWeight(layer, 1);
         if (c.trigger) a->setTrigger(c.trigger);
         if (c.bool_) a->setBool(c.bool_, true);
@@ -257,6 +258,15 @@ TEST_F(PoseOfTheBody, EachWeaponLayerPlaysAClipOfItsOwn) {
         for (const engine::MeshClip* other : seen) EXPECT_NE(other, plays[1].clip);
         seen.push_back(plays[1].clip);
     }
+    // A pistol drawn after the rifle leaves the rifle's actions on: the pistol's play over them.
+    FreshFigure f;
+    for (const char* layer : {"PistolActions", "RifleActions"}) f.animator->setLayerWeight(f.animator->getLayerIndex(layer), 1);
+    f.animator->setTrigger("Shoot");
+    f.world.tick(0.02f);
+    const std::vector<ClipPlay> both = clipsFor(*f.animator, body());
+    ASSERT_FALSE(both.empty());
+    EXPECT_EQ(both.back().clip, body().clip("Pistol_Shoot"));
+
     for (const char* strike : {"Melee_0", "Melee_1"}) {
         const engine::MeshClip* clip = body().clip(strike);
         ASSERT_NE(clip, nullptr) << strike;
