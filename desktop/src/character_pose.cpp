@@ -317,4 +317,45 @@ std::vector<Matrix4x4> partMoves(const FigurePose& figure, engine::Animator& ani
     return partMoves(*part.mesh, clipsFor(animator, *part.mesh), look);
 }
 
+FigurePose ragdollFigure(const engine::Animator& animator) {
+    FigurePose figure;
+    figure.model = skinnedModel(animator);
+    if (!figure.model) return figure;
+    const engine::Mesh& mesh = *figure.model->mesh;
+    figure.place = figure.model->transform().localToWorldMatrix();
+    const Matrix4x4 toModel = figure.place.inverse();
+    const Matrix4x4 root = animator.transform().localToWorldMatrix();
+    // The bones a figure's ragdoll is made of, and the model nodes named after them.
+    static const std::pair<engine::HumanBone, const char*> followed[] = {
+        {engine::HumanBone::Hips, "Hips"},
+        {engine::HumanBone::Chest, "Chest"},
+        {engine::HumanBone::Head, "Head"},
+        {engine::HumanBone::LeftUpperArm, "LeftUpperArm"},
+        {engine::HumanBone::RightUpperArm, "RightUpperArm"},
+        {engine::HumanBone::LeftLowerArm, "LeftLowerArm"},
+        {engine::HumanBone::RightLowerArm, "RightLowerArm"},
+        {engine::HumanBone::LeftUpperLeg, "LeftUpperLeg"},
+        {engine::HumanBone::RightUpperLeg, "RightUpperLeg"},
+        {engine::HumanBone::LeftLowerLeg, "LeftLowerLeg"},
+        {engine::HumanBone::RightLowerLeg, "RightLowerLeg"},
+    };
+    std::vector<Matrix4x4> own(mesh.nodes.size());
+    std::vector<bool> follows(mesh.nodes.size(), false);
+    for (const auto& [bone, name] : followed) {
+        const int node = nodeNamed(mesh, name);
+        const engine::Transform* now = animator.getBoneTransform(bone);
+        const Matrix4x4* rest = animator.boneRest(bone);
+        if (node < 0 || !now || !rest) continue;
+        own[static_cast<std::size_t>(node)] = toModel * now->localToWorldMatrix() * (root * *rest).inverse() * figure.place;
+        follows[static_cast<std::size_t>(node)] = true;
+    }
+    figure.moves.assign(mesh.nodes.size(), Matrix4x4::identity());
+    for (std::size_t i = 0; i < mesh.nodes.size(); ++i) {
+        int n = static_cast<int>(i);
+        while (n >= 0 && !follows[static_cast<std::size_t>(n)]) n = mesh.nodes[static_cast<std::size_t>(n)].parent;
+        if (n >= 0) figure.moves[i] = own[static_cast<std::size_t>(n)];
+    }
+    return figure;
+}
+
 }  // namespace desktop

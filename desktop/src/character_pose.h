@@ -68,6 +68,10 @@ struct FigurePose {
     const engine::Transform* held[2] = {};  // the left and right hand's objects while they hold something
 };
 FigurePose poseFigure(engine::Animator& animator, double time);
+// A figure whose animator is off because a ragdoll took it over: each model node named after a humanoid
+// bone the animator maps ("Hips", "Chest", "Head", "LeftUpperArm", "LeftUpperLeg"…) moves as that
+// bone has moved from the animator's bind pose, and the nodes under it ride along.
+FigurePose ragdollFigure(const engine::Animator& animator);
 // Where a part of the figure is drawn: the model as posed, what a hand holds as carried, the rest by
 // the figure's state and arm swings.
 engine::Matrix4x4 partPlace(const FigurePose& figure, const engine::Animator& animator, const engine::Renderer& part);

@@ -605,9 +605,9 @@ void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustu
         Matrix4x4 model = r->transform().localToWorldMatrix();
         std::vector<Matrix4x4> moves;
         bool posed = false;
-        if (auto* animator = r->getComponentInParent<engine::Animator>(); animator && animator->isActiveAndEnabled()) {
+        if (auto* animator = r->getComponentInParent<engine::Animator>()) {
             auto [at, fresh] = figures_.try_emplace(animator);
-            if (fresh) at->second = poseFigure(*animator, now);
+            if (fresh) at->second = animator->enabled() ? poseFigure(*animator, now) : ragdollFigure(*animator);
             const FigurePose& figure = at->second;
             model = partPlace(figure, *animator, *r);
             moves = partMoves(figure, *animator, *mr, model);

@@ -109,7 +109,7 @@ protected:
 };
 
 TEST_F(PoseOfTheBody, WalkingBlendsTheWalkClipOverIdleTheFasterItGoes) {
-    const int leg = node("LegL");
+    const int leg = node("LeftUpperLeg");
     ASSERT_GE(leg, 0);
     const Vector3 foot = engine::Mesh::nodeMatrices(body().nodes)[static_cast<std::size_t>(leg)].multiplyPoint3x4({0, -0.8f, 0});
     auto footSwing = [&](const std::vector<ClipPlay>& plays) {
@@ -188,7 +188,7 @@ TEST_F(PoseOfTheBody, TheHeadTurnsToTheLookTargetByTheLooksWeight) {
     EXPECT_NEAR(turned(0), 0, 1e-3f);
     EXPECT_NEAR(std::abs(turned(1)), 90, 0.5f) << "a target to the side turns the head a quarter";
     EXPECT_NEAR(std::abs(turned(0.5f)), 45, 0.5f);
-    EXPECT_LT((partMoves(body(), {}, {pivot + Vector3{5, 0, 0}, 1})[static_cast<std::size_t>(node("Torso"))].multiplyPoint3x4(pivot) - pivot).magnitude(), 1e-5f)
+    EXPECT_LT((partMoves(body(), {}, {pivot + Vector3{5, 0, 0}, 1})[static_cast<std::size_t>(node("Chest"))].multiplyPoint3x4(pivot) - pivot).magnitude(), 1e-5f)
         << "the body under the head stays";
 }
 
@@ -373,6 +373,37 @@ TEST_F(PoseOfTheBody, AModelWithoutASkinUnderTheAnimatorPlaysItsOwnClips) {
     ASSERT_GE(leg, 0);
     const Vector3 foot = moves[static_cast<std::size_t>(leg)].multiplyPoint3x4({0, 0, 0.3f});
     EXPECT_GT((foot - Vector3{0, 0, 0.3f}).magnitude(), 1e-3f) << "the walk swings the leg";
+}
+
+TEST_F(HeldWeapon, OnceARagdollTakesOverTheModelFollowsItsBones) {
+    engine::Transform& root = figure->transform();
+    engine::GameObject& ragdoll = world.createObject("Ragdoll");
+    ragdoll.transform().setParent(&root, false);
+    auto bone = [&](const char* name, Vector3 at) {
+        engine::GameObject& b = world.createObject(name);
+        b.transform().setParent(&ragdoll.transform(), false);
+        b.transform().setLocalPosition(at);
+        return &b.transform();
+    };
+    engine::Transform* hips = bone("Hips", {0, 0.85f, 0});
+    engine::Transform* chest = bone("Chest", {0, 1.2f, 0});
+    figure->bones.push_back({engine::HumanBone::Hips, "Ragdoll/Hips"});
+    figure->bones.push_back({engine::HumanBone::Chest, "Ragdoll/Chest"});
+    world.tick(0.02f);
+    const FigurePose standing = ragdollFigure(*figure);
+    ASSERT_EQ(standing.model, modelRenderer);
+    const Vector3 head = handInWorld(standing, "Head"), foot = handInWorld(standing, "LeftUpperLeg");
+
+    figure->setEnabled(false);
+    // The chest falls back a quarter turn about its own middle; the hips stay.
+    chest->setRotation(engine::Quaternion::angleAxis(-90, Vector3::right()));
+    const FigurePose fallen = ragdollFigure(*figure);
+    const Vector3 pivot = chest->position();
+    EXPECT_NEAR(Vector3::angle(handInWorld(fallen, "Head") - pivot, head - pivot), 90, 0.5f) << "the head rides on the chest";
+    EXPECT_LT(handInWorld(fallen, "Head").y, head.y - 0.2f);
+    EXPECT_LT((handInWorld(fallen, "LeftUpperLeg") - foot).magnitude(), 1e-4f) << "the legs stay with the hips";
+    hips->setPosition(hips->position() + Vector3{0, -0.5f, 0});
+    EXPECT_NEAR(handInWorld(ragdollFigure(*figure), "LeftUpperLeg").y, foot.y - 0.5f, 1e-4f) << "and drop with them";
 }
 
 }  // namespace
