@@ -80,13 +80,13 @@ struct Figures {
         for (int i = 0; i < 5; ++i) world.tick(1.0f / 60);
     }
 
-    // What drawing does for every character before the driver sees it: the clips to play, the posed
-    // nodes, the bent vertices.
+    // What drawing does for every character before the driver sees it: the figure's clips, IK and
+    // look-at posing its nodes, the bent vertices.
     std::size_t pose() {
         std::size_t corners = 0;
         for (engine::Animator* a : animators) {
-            const std::vector<engine::Matrix4x4> moves = desktop::partMoves(*body, desktop::clipsFor(*a, *body));
-            corners += desktop::bentVertices(*body, moves).size();
+            const desktop::FigurePose figure = desktop::poseFigure(*a, world.time().time);
+            corners += desktop::bentVertices(*body, figure.moves).size();
         }
         return corners;
     }

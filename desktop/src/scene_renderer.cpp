@@ -593,6 +593,7 @@ void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustu
     for (auto& b : opaque_) b.instances.clear();
     for (auto& b : transparent_) b.instances.clear();
     skinnedVertices_.clear();
+    figures_.clear();
     const double now = rw.world().time().time;
     for (engine::Renderer* r : rw.renderers().items()) {
         if (!r->isActiveAndEnabled()) continue;
@@ -604,12 +605,12 @@ void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustu
         Matrix4x4 model = r->transform().localToWorldMatrix();
         std::vector<Matrix4x4> moves;
         bool posed = false;
-        if (auto* animator = r->getComponentInParent<engine::Animator>(); animator && animator->isActiveAndEnabled()) {
-            model = statePose(*animator, now) * armPose(*animator, r->transform()) * model;
-            if (mr->mesh && !mr->mesh->nodes.empty()) {
-                const LookAt look{model.inverse().multiplyPoint3x4(animator->lookAtPosition()), animator->lookAtWeight()};
-                moves = partMoves(*mr->mesh, clipsFor(*animator, *mr->mesh), look);
-            }
+        if (auto* animator = r->getComponentInParent<engine::Animator>()) {
+            auto [at, fresh] = figures_.try_emplace(animator);
+            if (fresh) at->second = animator->enabled() ? poseFigure(*animator, now) : ragdollFigure(*animator);
+            const FigurePose& figure = at->second;
+            model = partPlace(figure, *animator, *r);
+            moves = partMoves(figure, *animator, *mr, model);
             posed = true;
         }
         const engine::Material* material = r->drawnMaterial(0);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "desktop/src/character_pose.h"
 #include "engine/core/world.h"
 #include "engine/math/bounds.h"
 #include "engine/math/matrix4x4.h"
@@ -118,6 +119,7 @@ private:
     std::unordered_map<const GpuMesh*, std::size_t> opaqueIndex_, transparentIndex_;
     std::vector<float> uploadScratch_;
     std::vector<float> skinnedVertices_;  // this pass's skinned pieces, in the merged vertex layout
+    std::unordered_map<const engine::Animator*, FigurePose> figures_;  // this pass's posed figures
     Stats stats_;
 };
 

@@ -178,6 +178,21 @@ Transform* Animator::getBoneTransform(HumanBone bone) const {
     return nullptr;
 }
 
+const Matrix4x4* Animator::boneRest(HumanBone bone) const {
+    for (const auto& [b, rest] : boneRest_) {
+        if (b == bone) return &rest;
+    }
+    return nullptr;
+}
+
+void Animator::takeBoneRest() {
+    const Matrix4x4 toLocal = transform().worldToLocalMatrix();
+    for (; restTaken_ < bones.size(); ++restTaken_) {
+        const BoneMapping& m = bones[restTaken_];
+        if (const Transform* t = transform().find(m.path)) boneRest_.emplace_back(m.bone, toLocal * t->localToWorldMatrix());
+    }
+}
+
 // ---- evaluation -----------------------------------------------------------------------------
 
 bool Animator::holds(const std::vector<AnimatorCondition>& conditions) const {
@@ -246,6 +261,7 @@ void Animator::evaluate(float deltaTime) {
     if (!(deltaTime > 0)) return;
     const AnimatorController* c = ready();
     if (!c) return;
+    if (restTaken_ < bones.size()) takeBoneRest();
 
     std::vector<const AnimationEvent*> events;
     std::vector<int> usedTriggers;

@@ -4,11 +4,13 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/anim/animator_controller.h"
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
+#include "engine/math/matrix4x4.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 
@@ -106,6 +108,10 @@ public:
 
     // The child standing for `bone` (from `bones`), or null when it is not mapped or not found.
     Transform* getBoneTransform(HumanBone bone) const;
+    // Where that child sat in this object's space when the animator first played after it was mapped
+    // (the bind pose), or null before then or when it is not found: what a ragdoll's bones have moved
+    // from.
+    const Matrix4x4* boneRest(HumanBone bone) const;
 
 private:
     friend class AnimationSystem;
@@ -137,12 +143,15 @@ private:
     void fireEvents(const std::vector<const AnimationEvent*>& events);
     void moveRoot();
     void runIKPass();
+    void takeBoneRest();
 
     const AnimatorController* bound_ = nullptr;
     std::vector<Parameter> parameters_;
     std::vector<LayerState> layers_;
     Vector3 deltaPosition_;
     float lastDeltaTime_ = 0;
+    std::vector<std::pair<HumanBone, Matrix4x4>> boneRest_;
+    std::size_t restTaken_ = 0;  // how many of `bones` have had their bind pose taken
     std::array<IKTarget, 4> ik_{};
     Vector3 lookAtPosition_;
     float lookAtWeight_ = 0;

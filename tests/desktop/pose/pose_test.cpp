@@ -10,7 +10,9 @@
 #include "desktop/src/character_pose.h"
 #include "desktop/src/register_all.h"
 #include "engine/content/content.h"
+#include "engine/core/game_object.h"
 #include "engine/math/mathf.h"
+#include "engine/render/renderer.h"
 
 namespace desktop {
 namespace {
@@ -83,6 +85,18 @@ std::vector<std::pair<std::string, float>> named(const std::vector<ClipPlay>& pl
 
 using Played = std::vector<std::pair<std::string, float>>;
 
+// A player's animator alone in a world of its own, one frame in.
+struct FreshFigure {
+    FreshFigure() {
+        engine::Content& content = engine::installContent(world);
+        animator = world.createObject("Figure").addComponent<engine::Animator>();
+        animator->controller = &content.asset<engine::AnimatorController>("animators/player");
+        world.tick(0.02f);
+    }
+    engine::World world;
+    engine::Animator* animator = nullptr;
+};
+
 class PoseOfTheBody : public Pose {
 protected:
     const engine::Mesh& body() { return world.service<engine::Content>().asset<engine::Mesh>("meshes/character"); }
@@ -95,7 +109,7 @@ protected:
 };
 
 TEST_F(PoseOfTheBody, WalkingBlendsTheWalkClipOverIdleTheFasterItGoes) {
-    const int leg = node("LegL");
+    const int leg = node("LeftUpperLeg");
     ASSERT_GE(leg, 0);
     const Vector3 foot = engine::Mesh::nodeMatrices(body().nodes)[static_cast<std::size_t>(leg)].multiplyPoint3x4({0, -0.8f, 0});
     auto footSwing = [&](const std::vector<ClipPlay>& plays) {
@@ -134,11 +148,9 @@ TEST_F(PoseOfTheBody, EachKindOfStatePlaysItsOwnClip) {
     } states[] = {{"Crouch", "Crouch"}, {"Roll", "Roll"}, {"Dead", "Die"}};
     for (const auto& s : states) {
         SCOPED_TRACE(s.parameter);
-        engine::World fresh;
-        engine::Content& content = engine::installContent(fresh);
-        auto* a = fresh.createObject("Figure").addComponent<engine::Animator>();
-        a->controller = &content.asset<engine::AnimatorController>("animators/player");
-        fresh.tick(0.02f);
+        FreshFigure f;
+        engine::World& fresh = f.world;
+        engine::Animator* a = f.animator;
         if (a->controller->parameters[static_cast<std::size_t>(a->controller->parameterIndex(s.parameter))].type ==
             engine::AnimatorParameterType::Trigger)
             a->setTrigger(s.parameter);
@@ -176,8 +188,222 @@ TEST_F(PoseOfTheBody, TheHeadTurnsToTheLookTargetByTheLooksWeight) {
     EXPECT_NEAR(turned(0), 0, 1e-3f);
     EXPECT_NEAR(std::abs(turned(1)), 90, 0.5f) << "a target to the side turns the head a quarter";
     EXPECT_NEAR(std::abs(turned(0.5f)), 45, 0.5f);
-    EXPECT_LT((partMoves(body(), {}, {pivot + Vector3{5, 0, 0}, 1})[static_cast<std::size_t>(node("Torso"))].multiplyPoint3x4(pivot) - pivot).magnitude(), 1e-5f)
+    EXPECT_LT((partMoves(body(), {}, {pivot + Vector3{5, 0, 0}, 1})[static_cast<std::size_t>(node("Chest"))].multiplyPoint3x4(pivot) - pivot).magnitude(), 1e-5f)
         << "the body under the head stays";
+}
+
+// Where a node's origin is in the model when the moves place the nodes.
+Vector3 nodeAt(const engine::Mesh& mesh, const std::vector<engine::Matrix4x4>& moves, int node) {
+    const auto i = static_cast<std::size_t>(node);
+    return (moves[i] * engine::Mesh::nodeMatrices(mesh.nodes)[i]).multiplyPoint3x4(Vector3::zero());
+}
+
+TEST_F(PoseOfTheBody, AHandGoalBendsTheArmOfThatNameToReachIt) {
+    const int shoulder = node("LeftUpperArm"), elbow = node("LeftLowerArm"), hand = node("LeftHand");
+    ASSERT_GE(shoulder, 0);
+    ASSERT_GE(elbow, 0);
+    ASSERT_GE(hand, 0);
+    const std::vector<engine::Matrix4x4> still = partMoves(body(), {});
+    const Vector3 top = nodeAt(body(), still, shoulder);
+    const float upper = (nodeAt(body(), still, elbow) - top).magnitude();
+    const float reachable = upper + (nodeAt(body(), still, hand) - nodeAt(body(), still, elbow)).magnitude();
+    const Vector3 rightHand = nodeAt(body(), still, node("RightHand"));
+
+    const Vector3 ahead = top + Vector3{0.1f, -0.2f, 0.4f};  // within reach, in front of the chest
+    const std::vector<engine::Matrix4x4> reached = partMoves(body(), {}, {}, {{ahead, 1}, {}});
+    EXPECT_LT((nodeAt(body(), reached, hand) - ahead).magnitude(), 1e-3f) << "the hand is at the goal";
+    EXPECT_NEAR((nodeAt(body(), reached, elbow) - top).magnitude(), upper, 1e-4f) << "the upper arm keeps its length";
+    EXPECT_LT((nodeAt(body(), reached, shoulder) - top).magnitude(), 1e-5f) << "the shoulder stays";
+    EXPECT_LT((nodeAt(body(), reached, node("RightHand")) - rightHand).magnitude(), 1e-5f) << "the other arm stays";
+
+    const Vector3 far = top + Vector3{0, 0, 3};
+    const Vector3 pointing = nodeAt(body(), partMoves(body(), {}, {}, {{far, 1}, {}}), hand);
+    EXPECT_NEAR(Vector3::angle(pointing - top, far - top), 0, 1.0f) << "out of reach, the arm points at the goal";
+    EXPECT_NEAR((pointing - top).magnitude(), reachable, 2e-3f) << "at its full length";
+
+    const Vector3 half = nodeAt(body(), partMoves(body(), {}, {}, {{ahead, 0.5f}, {}}), hand);
+    EXPECT_GT((half - ahead).magnitude(), 0.05f) << "half the weight, half way";
+    EXPECT_GT((half - nodeAt(body(), still, hand)).magnitude(), 0.05f);
+}
+
+TEST_F(PoseOfTheBody, EachWeaponLayerPlaysAClipOfItsOwn) {
+    const struct {
+        const char* layer;
+        const char* trigger;  // null: the layer's resting state
+        const char* bool_;
+        const char* clip;
+    } cases[] = {
+        {"PistolLyr", nullptr, nullptr, "Pistol_Idle"},   {"PistolLyr", nullptr, "Aiming", "Pistol_Aim"},
+        {"PistolActions", "Shoot", nullptr, "Pistol_Shoot"}, {"RifleActions", "Shoot", nullptr, "Rifle_Shoot"},
+        {"PistolActions", nullptr, "Reloading", "Pistol_Reload"}, {"RifleActions", nullptr, "Reloading", "Rifle_Reload"},
+        {"PartialActions", "ThrowG", nullptr, "Throw"},
+    };
+    std::vector<const engine::MeshClip*> seen;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clip);
+        FreshFigure f;
+        engine::World& fresh = f.world;
+        engine::Animator* a = f.animator;
+        const int layer = a->getLayerIndex(c.layer);
+        ASSERT_GE(layer, 0);
+        for (int other = 1; other < a->layerCount(); ++other) a->setLayerWeight(other, 0);
+        a->setLayerWeight(layer, 1);
+        if (c.trigger) a->setTrigger(c.trigger);
+        if (c.bool_) a->setBool(c.bool_, true);
+        fresh.tick(0.02f);
+        const std::vector<ClipPlay> plays = clipsFor(*a, body());
+        ASSERT_EQ(plays.size(), 2u) << a->getCurrentStateInfo(layer).name.str();
+        EXPECT_EQ(plays[1].clip->name, c.clip);
+        EXPECT_EQ(plays[1].clip, body().clip(c.clip));
+        for (const engine::MeshClip* other : seen) EXPECT_NE(other, plays[1].clip);
+        seen.push_back(plays[1].clip);
+    }
+    // A pistol drawn after the rifle leaves the rifle's actions on: the pistol's play over them.
+    FreshFigure f;
+    for (const char* layer : {"PistolActions", "RifleActions"}) f.animator->setLayerWeight(f.animator->getLayerIndex(layer), 1);
+    f.animator->setTrigger("Shoot");
+    f.world.tick(0.02f);
+    const std::vector<ClipPlay> both = clipsFor(*f.animator, body());
+    ASSERT_FALSE(both.empty());
+    EXPECT_EQ(both.back().clip, body().clip("Pistol_Shoot"));
+
+    for (const char* strike : {"Melee_0", "Melee_1"}) {
+        const engine::MeshClip* clip = body().clip(strike);
+        ASSERT_NE(clip, nullptr) << strike;
+        EXPECT_NEAR(clip->length, animator->controller->layers[0].states[static_cast<std::size_t>(
+                                      animator->controller->layers[0].stateIndex(strike))].length, 1e-4f)
+            << strike << " lasts as long as its state";
+    }
+    EXPECT_NE(body().clip("Melee_0"), body().clip("Melee_1")) << "two strikes, two clips";
+}
+
+TEST_F(PoseOfTheBody, AHitPlaysTheHitClipOnTopAsTheFlashFades) {
+    const engine::MeshClip* hit = body().clip("Hit");
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(named(clipsFor(*animator, body(), 0)), (Played{{"Idle", 1}})) << "no flash, no hit";
+    const struct {
+        float flash, weight, through;
+    } flashes[] = {{1, 1, 0}, {0.25f, 0.25f, 0.75f}};
+    for (const auto& f : flashes) {
+        const std::vector<ClipPlay> plays = clipsFor(*animator, body(), f.flash);
+        ASSERT_EQ(plays.size(), 2u) << f.flash;
+        EXPECT_EQ(plays.back().clip, hit) << f.flash;
+        EXPECT_NEAR(plays.back().weight, f.weight, 1e-5f) << f.flash;
+        EXPECT_NEAR(plays.back().time, f.through * hit->length, 1e-5f) << f.flash;
+    }
+}
+
+// A figure drawn from the character model, its right hand mapped to the socket a weapon hangs from.
+class HeldWeapon : public PoseOfTheBody {
+protected:
+    void SetUp() override {
+        PoseOfTheBody::SetUp();
+        engine::GameObject& root = world.createObject("Soldier");
+        root.transform().setPosition({3, 0, 1});
+        figure = root.addComponent<engine::Animator>();
+        figure->controller = animator->controller;
+        engine::GameObject& model = world.createObject("Body");
+        model.transform().setParent(&root.transform(), false);
+        modelRenderer = model.addComponent<engine::MeshRenderer>();
+        modelRenderer->mesh = &world.service<engine::Content>().asset<engine::Mesh>("meshes/character");
+        engine::GameObject& arm = world.createObject("RightArm");
+        arm.transform().setParent(&root.transform(), false);
+        arm.transform().setLocalPosition({0.42f, 1.35f, 0});
+        engine::GameObject& socket = world.createObject("WeaponR");
+        socket.transform().setParent(&arm.transform(), false);
+        socket.transform().setLocalPosition({-0.07f, -0.25f, 0.45f});
+        engine::GameObject& gun = world.createObject("Gun");
+        gun.transform().setParent(&socket.transform(), false);
+        gunRenderer = gun.addComponent<engine::MeshRenderer>();
+        figure->bones = {{engine::HumanBone::RightHand, "RightArm/WeaponR"}};
+        world.tick(0.02f);
+    }
+    Vector3 handInWorld(const FigurePose& pose, const char* name) {
+        return pose.place.multiplyPoint3x4(nodeAt(body(), pose.moves, node(name)));
+    }
+    engine::Animator* figure = nullptr;
+    engine::MeshRenderer* modelRenderer = nullptr;
+    engine::MeshRenderer* gunRenderer = nullptr;
+};
+
+TEST_F(HeldWeapon, TheModelsHandHoldsWhatItsHandObjectCarries) {
+    const FigurePose held = poseFigure(*figure, 0);
+    ASSERT_EQ(held.model, modelRenderer);
+    ASSERT_NE(held.held[1], nullptr);
+    EXPECT_LT((handInWorld(held, "RightHand") - held.carried.multiplyPoint3x4(held.held[1]->position())).magnitude(), 1e-3f)
+        << "the right hand is at the socket, as drawn";
+    const engine::Matrix4x4 gun = partPlace(held, *figure, *gunRenderer);
+    EXPECT_LT((gun.multiplyPoint3x4(Vector3::zero()) - handInWorld(held, "RightHand")).magnitude(), 1e-3f)
+        << "the gun is drawn in that hand";
+
+    const Vector3 grip = held.held[1]->position() + Vector3{-0.25f, 0.1f, -0.1f};  // within the left arm's reach
+    figure->setIKPosition(engine::IKGoal::LeftHand, grip);
+    figure->setIKPositionWeight(engine::IKGoal::LeftHand, 1);
+    const FigurePose both = poseFigure(*figure, 0);
+    EXPECT_LT((handInWorld(both, "LeftHand") - both.carried.multiplyPoint3x4(grip)).magnitude(), 1e-3f)
+        << "the game's goal for the other hand, on the gun, is reached too";
+
+    const Vector3 socket = held.held[1]->position();
+    gunRenderer->gameObject().setActive(false);
+    figure->setIKPositionWeight(engine::IKGoal::LeftHand, 0);
+    const FigurePose empty = poseFigure(*figure, 0);
+    EXPECT_EQ(empty.held[1], nullptr);
+    EXPECT_GT((handInWorld(empty, "RightHand") - socket).magnitude(), 0.2f) << "with nothing to hold, the arm hangs";
+}
+
+TEST_F(PoseOfTheBody, AModelWithoutASkinUnderTheAnimatorPlaysItsOwnClips) {
+    engine::GameObject& root = world.createObject("Marcher");
+    auto* walker = root.addComponent<engine::Animator>();
+    walker->controller = &world.service<engine::Content>().asset<engine::AnimatorController>("animators/enemy");
+    engine::GameObject& hull = world.createObject("Body");
+    hull.transform().setParent(&root.transform(), false);
+    auto* renderer = hull.addComponent<engine::MeshRenderer>();
+    engine::Mesh& marcher = world.service<engine::Content>().asset<engine::Mesh>("meshes/marcher");
+    renderer->mesh = &marcher;
+    walker->setFloat("Speed", 1);
+    world.tick(0.02f);
+    const FigurePose pose = poseFigure(*walker, 0);
+    EXPECT_EQ(pose.model, nullptr) << "no skinned model";
+    const std::vector<engine::Matrix4x4> moves = partMoves(pose, *walker, *renderer, partPlace(pose, *walker, *renderer));
+    ASSERT_EQ(moves.size(), marcher.nodes.size());
+    int leg = -1;
+    for (std::size_t i = 0; i < marcher.nodes.size(); ++i) {
+        if (marcher.nodes[i].name == "LegL") leg = static_cast<int>(i);
+    }
+    ASSERT_GE(leg, 0);
+    const Vector3 foot = moves[static_cast<std::size_t>(leg)].multiplyPoint3x4({0, 0, 0.3f});
+    EXPECT_GT((foot - Vector3{0, 0, 0.3f}).magnitude(), 1e-3f) << "the walk swings the leg";
+}
+
+TEST_F(HeldWeapon, OnceARagdollTakesOverTheModelFollowsItsBones) {
+    engine::Transform& root = figure->transform();
+    engine::GameObject& ragdoll = world.createObject("Ragdoll");
+    ragdoll.transform().setParent(&root, false);
+    auto bone = [&](const char* name, Vector3 at) {
+        engine::GameObject& b = world.createObject(name);
+        b.transform().setParent(&ragdoll.transform(), false);
+        b.transform().setLocalPosition(at);
+        return &b.transform();
+    };
+    engine::Transform* hips = bone("Hips", {0, 0.85f, 0});
+    engine::Transform* chest = bone("Chest", {0, 1.2f, 0});
+    figure->bones.push_back({engine::HumanBone::Hips, "Ragdoll/Hips"});
+    figure->bones.push_back({engine::HumanBone::Chest, "Ragdoll/Chest"});
+    world.tick(0.02f);
+    const FigurePose standing = ragdollFigure(*figure);
+    ASSERT_EQ(standing.model, modelRenderer);
+    const Vector3 head = handInWorld(standing, "Head"), foot = handInWorld(standing, "LeftUpperLeg");
+
+    figure->setEnabled(false);
+    // The chest falls back a quarter turn about its own middle; the hips stay.
+    chest->setRotation(engine::Quaternion::angleAxis(-90, Vector3::right()));
+    const FigurePose fallen = ragdollFigure(*figure);
+    const Vector3 pivot = chest->position();
+    EXPECT_NEAR(Vector3::angle(handInWorld(fallen, "Head") - pivot, head - pivot), 90, 0.5f) << "the head rides on the chest";
+    EXPECT_LT(handInWorld(fallen, "Head").y, head.y - 0.2f);
+    EXPECT_LT((handInWorld(fallen, "LeftUpperLeg") - foot).magnitude(), 1e-4f) << "the legs stay with the hips";
+    hips->setPosition(hips->position() + Vector3{0, -0.5f, 0});
+    EXPECT_NEAR(handInWorld(ragdollFigure(*figure), "LeftUpperLeg").y, foot.y - 0.5f, 1e-4f) << "and drop with them";
 }
 
 }  // namespace

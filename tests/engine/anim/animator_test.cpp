@@ -228,6 +228,27 @@ TEST_F(AnimatorStateMachineTest, DisabledAnimatorFreezes) {
     EXPECT_FLOAT_EQ(a.getCurrentStateInfo(0).normalizedTime, t + kDt);
 }
 
+TEST_F(AnimatorStateMachineTest, TheBindPoseIsWhereTheMappedBonesSatWhenItFirstPlayed) {
+    Animator& a = character(machine);
+    a.transform().setPosition({5, 0, 0});
+    GameObject& hips = world.createObject("Hips");
+    hips.transform().setParent(&a.transform(), false);
+    hips.transform().setLocalPosition({0, 1, 0.5f});
+    a.bones = {{HumanBone::Hips, "Hips"}, {HumanBone::Head, "Missing"}};
+    EXPECT_EQ(a.boneRest(HumanBone::Hips), nullptr) << "nothing before the first frame";
+    world.tick(kDt);
+    const Matrix4x4* rest = a.boneRest(HumanBone::Hips);
+    ASSERT_NE(rest, nullptr);
+    EXPECT_LT((rest->multiplyPoint3x4(Vector3::zero()) - Vector3{0, 1, 0.5f}).magnitude(), 1e-5f) << "in the animator's space";
+    hips.transform().setLocalPosition({0, 0.2f, 2});
+    a.transform().setPosition({-3, 0, 1});
+    world.tick(kDt);
+    EXPECT_LT((a.boneRest(HumanBone::Hips)->multiplyPoint3x4(Vector3::zero()) - Vector3{0, 1, 0.5f}).magnitude(), 1e-5f)
+        << "later moves leave it";
+    EXPECT_EQ(a.boneRest(HumanBone::Head), nullptr) << "a path that finds nothing";
+    EXPECT_EQ(a.boneRest(HumanBone::Chest), nullptr) << "a bone not mapped";
+}
+
 // ---- damping --------------------------------------------------------------------------------
 
 class AnimatorDampingTest : public ::testing::Test, protected AnimWorld {

@@ -188,18 +188,19 @@ TEST(Gltf, TheProjectsModelsLoadWithTheirParts) {
         EXPECT_FALSE(mesh->nodes.empty()) << entry.path();
     }
     const auto body = readGltf(readFile(defaultContentRoot() / "meshes/character.gltf"), false, "character");
-    int torso = -1, head = -1;
+    int chest = -1, head = -1;
     for (std::size_t i = 0; i < body->nodes.size(); ++i) {
-        if (body->nodes[i].name == "Torso") torso = static_cast<int>(i);
+        if (body->nodes[i].name == "Chest") chest = static_cast<int>(i);
         if (body->nodes[i].name == "Head") head = static_cast<int>(i);
     }
     ASSERT_GE(head, 0);
-    EXPECT_EQ(body->nodes[static_cast<std::size_t>(head)].parent, torso);
+    EXPECT_EQ(body->nodes[static_cast<std::size_t>(head)].parent, chest);
     EXPECT_NEAR(body->bounds().max().y, 1.75f, 0.01f);
     for (const char* figure : {"character", "soldier"}) {
         const auto m = readGltf(readFile(defaultContentRoot() / "meshes" / (std::string(figure) + ".gltf")), false, figure);
         for (const char* clip : {"Idle", "Walk", "Run", "Roll", "Crouch", "CrouchWalk", "Shoot", "Reload", "Melee",
-                                 "Throw", "Hit", "Die"})
+                                 "Throw", "Hit", "Die", "Pistol_Idle", "Pistol_Aim", "Pistol_Shoot", "Pistol_Reload",
+                                 "Rifle_Shoot", "Rifle_Reload", "Melee_0", "Melee_1"})
             EXPECT_NE(m->clip(clip), nullptr) << figure << " " << clip;
     }
 }

@@ -244,7 +244,7 @@ TEST_F(InventorySetup, TheFourCharactersDifferInNameAndColourMask) {
         auto* character = variant.getComponentInChildren<PrTopDownCharInventory>();
         ASSERT_NE(character, nullptr);
         EXPECT_EQ(character->characterName, c.name);
-        ASSERT_EQ(character->MeshRenderers.size(), 3u);
+        ASSERT_EQ(character->MeshRenderers.size(), 1u) << "one model, arms and all";
         const engine::Color mask = character->MeshRenderers[0]->material().getColor("_MaskedColorA");
         for (const auto& renderer : character->MeshRenderers) EXPECT_EQ(renderer->material().getColor("_MaskedColorA"), mask);
         for (const engine::Color& other : masks) EXPECT_NE(mask, other);
