@@ -23,6 +23,7 @@
 #include "engine/platform/platform_services.h"
 #include "game/app/platform_message.h"
 #include "engine/ui/ui_system.h"
+#include "game/autoplay/autoplay.h"
 
 namespace desktop {
 namespace {
@@ -250,6 +251,10 @@ int runGame(const Options& opts) {
     Uint64 simulationTicks = 0, drawingTicks = 0;
     long drawCalls = 0;
     KeyboardStick stick;
+    autoplay::InputHands botHands(input);
+    // The bot's own numbers come from the run's seed, so a seed gives one run.
+    std::optional<autoplay::Autoplay> bot;
+    if (opts.autoplay) bot.emplace(world, botHands, opts.seed);
     long framesRun = 0;
     bool open = true;
     for (long frame = 0; open && !runIsOver(frame) && !world.quitRequested(); ++frame) {
@@ -279,6 +284,7 @@ int runGame(const Options& opts) {
         world.tick(dt);
         runner.runDue();
         stick.update(world);
+        if (bot) bot->update();
         const Uint64 t1 = SDL_GetPerformanceCounter();
         if (gfx && !opts.headless) {
             gfx->draw(world);

@@ -26,7 +26,7 @@ const char* usage() {
     return "usage: outpost [--headless] [--scene NAME|INDEX] [--frames N | --seconds S] [--fixed-dt S]\n"
            "               [--seed N] [--log-file FILE] [--content DIR] [--script FILE] [--screenshot FILE]\n"
            "               [--data-dir DIR] [--platform FILE|none] [--remote-switch-url URL] [--ca-file FILE] [--stats]\n"
-           "               [--set KEY=VALUE]...\n";
+           "               [--set KEY=VALUE]... [--autoplay]\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -87,6 +87,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             const std::optional<int> v = engine::parseInt(entry.substr(eq + 1));
             if (!v) throw std::invalid_argument("--set needs a 32-bit whole number, not \"" + engine::excerpt(entry) + "\"");
             o.storeValues.emplace_back(entry.substr(0, eq), *v);
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
         } else if (a == "--stats") {
             o.stats = true;
         } else if (a == "--content") {

@@ -36,6 +36,7 @@ struct Options {
     // Store entries written before the first scene starts, in the order given.
     std::vector<std::pair<std::string, int>> storeValues;
     bool stats = false;            // print where the frame time went
+    bool autoplay = false;         // a bot plays every player slot through the inputs
     bool help = false;
     // Set by the Android entry, not the command line: the real Java side in place of the stand-in.
     std::function<std::unique_ptr<engine::JavaBridge>(engine::World&)> javaSide;

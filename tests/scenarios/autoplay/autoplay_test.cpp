@@ -1,0 +1,228 @@
+// The autoplay bot plays real levels headless on a fixed seed, only through the inputs.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "desktop/src/register_all.h"
+#include "desktop/standin/standin.h"
+#include "engine/content/content.h"
+#include "engine/core/log.h"
+#include "engine/input/input_system.h"
+#include "engine/platform/platform_services.h"
+#include "game/autoplay/autoplay.h"
+#include "game/combat/char_inventory.h"
+#include "game/combat/weapon.h"
+#include "game/data/player_info.h"
+#include "game/economy/bullite_point.h"
+#include "game/economy/data_mgr.h"
+#include "game/levels/game_setup.h"
+#include "game/player/char_controller.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+constexpr std::uint64_t kSeed = 1;
+
+// Hands that press nothing, only count what they were asked to press.
+class IdleHands final : public autoplay::Hands {
+public:
+    int presses = 0;
+    void setAxis(const std::string&, float) override { ++presses; }
+    void setButton(const std::string&, bool) override { ++presses; }
+    void tap(const std::string&) override { ++presses; }
+    void pointerDown(int, engine::Vector2) override { ++presses; }
+    void pointerMove(int, engine::Vector2) override { ++presses; }
+    void pointerUp(int, engine::Vector2) override { ++presses; }
+};
+
+// A game as the desktop runs it: content, saves in memory, a platform stand-in, the input map.
+struct Game {
+    explicit Game(const char* platform = "none") {
+        desktop::registerAllTypes();
+        PrPlayerInfo::resetStatics();
+        world.random().seed(kSeed);
+        const std::filesystem::path config =
+            std::string(platform) == "none" ? std::filesystem::path("none") : content.root() / "platform" / platform;
+        engine::platformServices(world).setBridge(desktop::makeStandIn(world, config));
+        input.loadMap(content.root() / "input.json");
+        world.setScreenSize(1280, 720);
+    }
+    ~Game() { PrPlayerInfo::resetStatics(); }
+    // Frames with the bot's presses after each, until `done` or `seconds` of game time.
+    template <class F>
+    bool play(autoplay::Autoplay* bot, float seconds, F done) {
+        for (int i = 0; i < static_cast<int>(seconds / kDt); ++i) {
+            if (done()) return true;
+            world.tick(kDt);
+            if (bot) bot->update();
+        }
+        return done();
+    }
+    std::vector<PrTopDownCharInventory*> players() const {
+        std::vector<PrTopDownCharInventory*> out(4, nullptr);
+        for (PrTopDownCharInventory* p : world.findObjectsOfType<PrTopDownCharInventory>()) {
+            const int n = p->charController ? p->charController->playerNmb : 0;
+            if (n >= 1 && n <= 4) out[static_cast<std::size_t>(n - 1)] = p;
+        }
+        return out;
+    }
+    bool logged(const std::string& text) { return world.log().contains(text); }
+
+    engine::World world;
+    engine::Content& content = engine::installContent(world);
+    engine::InputSystem& input = world.service<engine::InputSystem>();
+    autoplay::InputHands hands{input};
+};
+
+TEST(Autoplay, CompletesTheMissionLevel) {
+    Game game;
+    ASSERT_TRUE(game.world.loadSceneNow("Mission01"));
+    autoplay::Autoplay bot(game.world, game.hands, kSeed);
+    const PrGameSetup* setup = game.world.findObjectOfType<PrGameSetup>();
+    ASSERT_NE(setup, nullptr);
+    const bool complete = game.play(&bot, 240, [&] { return setup->stage == PrGameSetup::GameStage::levelComplete; });
+    std::printf("mission complete after %.1f s of game time\n", game.world.time().time);
+    ASSERT_TRUE(complete);
+    for (const char* objective : {"ReachTheYard", "KillThePatrol", "DestroyTheStack", "CollectSupplies", "HoldTheZone"}) {
+        EXPECT_TRUE(game.logged(std::string("Objective Complete ") + objective)) << objective;
+    }
+    EXPECT_TRUE(game.logged("All Objectives Compeleted"));
+    EXPECT_EQ(game.world.log().count("Objective failed"), 0);
+    EXPECT_EQ(game.world.log().count(engine::LogLevel::Error), 0);
+}
+
+// From the main menu into the first base-defence level: the bot presses on, builds and upgrades.
+TEST(Autoplay, PlaysTheFirstBaseDefenceLevel) {
+    Game game("oppo_dev.json");
+    ASSERT_TRUE(game.world.loadSceneNow("my001"));
+    autoplay::Autoplay bot(game.world, game.hands, kSeed);
+    ASSERT_TRUE(game.play(&bot, 20, [&] { return game.world.activeScene().name() == "BaseDefense01"; }));
+    const MyDataMgr* economy = nullptr;
+    game.play(&bot, 1, [] { return false; });
+    economy = game.world.findObjectOfType<MyDataMgr>();
+    ASSERT_NE(economy, nullptr);
+    int mostBuildings = 0, highestLevel = 0;
+    game.play(&bot, 600, [&] {
+        int buildings = 0;
+        for (const MyBullitePoint* p : game.world.findObjectsOfType<MyBullitePoint>()) {
+            ++buildings;
+            highestLevel = std::max(highestLevel, p->curLevel);
+        }
+        mostBuildings = std::max(mostBuildings, buildings);
+        return economy->ended();
+    });
+    const bool won = game.logged("Victory") || (game.world.find("VictoryBanner") && game.world.find("VictoryBanner")->activeInHierarchy());
+    std::printf("base defence: %s after %.1f s, enemy level %d, %d buildings, highest level %d, gold %d\n",
+                economy->ended() ? (won ? "won" : "lost") : "still running", game.world.time().time, economy->enemylevel,
+                mostBuildings, highestLevel, economy->_coin);
+    EXPECT_GE(mostBuildings, 2) << "the bot builds on the points";
+    EXPECT_GE(game.world.log().count("点击建筑点"), 2);
+    EXPECT_GT(game.world.time().time, 45) << "the base holds a while";
+    EXPECT_EQ(game.world.log().count(engine::LogLevel::Error), 0);
+}
+
+// Four players on pads through the title menu and the lobby into survival; the bot then plays every slot.
+TEST(Autoplay, DrivesEveryPlayerOfAFourPlayerSurvival) {
+    Game game;
+    ASSERT_TRUE(game.world.loadSceneNow("Title"));
+    auto frames = [&](int n) { game.play(nullptr, static_cast<float>(n) * kDt + kDt / 2, [] { return false; }); };
+    auto press = [&](int pad, engine::PadButton b) {
+        game.input.setPadButton(pad, b, true);
+        frames(1);
+        game.input.setPadButton(pad, b, false);
+        frames(1);
+    };
+    frames(2);
+    for (int i = 0; i < 3; ++i) {  // down to survival
+        game.input.setPadAxis(1, engine::PadAxis::LeftY, -1);
+        frames(3);
+        game.input.setPadAxis(1, engine::PadAxis::LeftY, 0);
+        frames(1);
+    }
+    press(1, engine::PadButton::A);
+    frames(2);
+    for (int pad = 2; pad <= 4; ++pad) press(pad, engine::PadButton::Start);
+    for (int pad = 1; pad <= 4; ++pad) press(pad, engine::PadButton::A);
+    frames(2);
+    ASSERT_EQ(game.world.activeScene().name(), "Survival01");
+
+    const std::vector<PrTopDownCharInventory*> players = game.players();
+    std::vector<engine::Vector3> start;
+    for (const PrTopDownCharInventory* p : players) {
+        ASSERT_NE(p, nullptr);
+        start.push_back(p->transform().position());
+    }
+    autoplay::Autoplay bot(game.world, game.hands, kSeed);
+    std::vector<float> farthest(4, 0);
+    std::vector<int> fullest(4, 0), shots(4, 0);
+    game.play(&bot, 40, [&] {
+        for (std::size_t i = 0; i < 4; ++i) {
+            const PrTopDownCharInventory* p = game.players()[i];
+            if (!p) continue;
+            farthest[i] = std::max(farthest[i], (p->transform().position() - start[i]).magnitude());
+            // A shot shows as a round gone from the magazine.
+            if (const PrWeapon* w = p->currentWeapon()) {
+                if (w->ActualBullets < fullest[i]) ++shots[i];
+                fullest[i] = w->ActualBullets;
+            }
+        }
+        return false;
+    });
+    int armed = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE("player " + std::to_string(i + 1));
+        EXPECT_GT(farthest[i], 3.0f) << "moves";
+        // The level has two weapons to pick up for four players: whoever holds one shoots.
+        if (players[i]->currentWeapon()) {
+            ++armed;
+            EXPECT_GT(shots[i], 3) << "shoots";
+        }
+        std::printf("player %zu: %.1f m from the start at most, %d shots, %s\n", i + 1, farthest[i], shots[i],
+                    players[i]->currentWeapon() ? "armed" : "unarmed");
+    }
+    EXPECT_EQ(armed, 2) << "both weapons of the level were picked up";
+    EXPECT_EQ(game.world.log().count(engine::LogLevel::Error), 0);
+}
+
+// Everything the world holds, in a text: objects with their places, the log, the next random number.
+std::string snapshot(engine::World& world) {
+    std::ostringstream out;
+    world.forEachObject(
+        [&](engine::GameObject& g) {
+            const engine::Vector3 p = g.transform().position();
+            out << g.name() << ' ' << g.activeSelf() << ' ' << p.x << ' ' << p.y << ' ' << p.z << '\n';
+        },
+        true);
+    for (const engine::LogEntry& e : world.log().entries()) {
+        // A bake's line carries its wall time; when it happened is what counts.
+        const bool bake = e.text.rfind("Navigation mesh baked", 0) == 0;
+        out << e.frame << ' ' << (bake ? "Navigation mesh baked" : e.text) << '\n';
+    }
+    out << world.random().value() << '\n';
+    return out.str();
+}
+
+TEST(Autoplay, OnlyPressesInputs) {
+    std::string alone;
+    {
+        Game game;
+        ASSERT_TRUE(game.world.loadSceneNow("Survival01"));
+        game.play(nullptr, 20, [] { return false; });
+        alone = snapshot(game.world);
+    }
+    Game game;
+    ASSERT_TRUE(game.world.loadSceneNow("Survival01"));
+    IdleHands idle;
+    autoplay::Autoplay bot(game.world, idle, kSeed);
+    game.play(&bot, 20, [] { return false; });
+    EXPECT_GT(idle.presses, 100) << "the bot meant to play";
+    const std::string withBot = snapshot(game.world);
+    EXPECT_GT(withBot.size(), 1000u);
+    EXPECT_TRUE(withBot == alone) << "a bot whose presses go nowhere changes nothing";
+}
+
+}  // namespace
