@@ -143,6 +143,29 @@ TEST(DesktopRun, TheSameSeedGivesTheSameLog) {
     fs::remove_all(dir);
 }
 
+// The bot plays the mission to its end headless; the same seed plays it the same way.
+TEST(DesktopRun, AutoplayCompletesTheMissionTheSameWayEachTime) {
+    const fs::path dir = tempDir();
+    // A bake's line carries its wall time.
+    auto withoutBakeTimes = [](std::string log) {
+        for (std::size_t at = log.find("baked in "); at != std::string::npos; at = log.find("baked in ", at + 1)) {
+            log.erase(at + 9, log.find(" ms", at) - (at + 9));
+        }
+        return log;
+    };
+    std::string logs[2];
+    for (int i = 0; i < 2; ++i) {
+        const fs::path file = dir / ("autoplay" + std::to_string(i) + ".log");
+        ASSERT_EQ(run("--headless --scene Mission01 --seconds 140 --seed 1 --platform none --autoplay --log-file " + file.string()), 0);
+        logs[i] = withoutBakeTimes(readAll(file));
+    }
+    EXPECT_NE(logs[0].find("All Objectives Compeleted"), std::string::npos);
+    EXPECT_NE(logs[0].find("Level Complete - Loading Next Level"), std::string::npos);
+    EXPECT_EQ(logs[0].find(" error "), std::string::npos);
+    EXPECT_EQ(logs[0], logs[1]);
+    fs::remove_all(dir);
+}
+
 TEST(DesktopRun, BadCommandLinesAndScriptsAreRefused) {
     const fs::path dir = tempDir();
     std::ofstream(dir / "bad.script") << "at soon quit\n";
