@@ -22,6 +22,7 @@
 #include "game/economy/bullite_point.h"
 #include "game/economy/data_mgr.h"
 #include "game/economy/door_manager.h"
+#include "game/economy/tables.h"
 #include "game/enemies/destroyable_actor.h"
 #include "game/enemies/enemy_ai.h"
 #include "game/levels/end_level_zone.h"
@@ -178,6 +179,11 @@ void Autoplay::playLevel() {
             continue;
         }
         slot.player = static_cast<int>(i) + 1;
+        if (slot.character != player) {
+            // A new character (a start or a respawn): where it stands is home.
+            slot.character = player;
+            slot.home = player->transform().position();
+        }
         pressOnAfterTheEnd(slot, *player);
         if (player->isDead) {
             letGo(slot);
@@ -238,6 +244,12 @@ void Autoplay::chooseGoal(Slot& slot, PrTopDownCharInventory& player) {
     if (player.ActualHealth * 5 < player.Health * 2 && goToPickup(slot, player, kHealthPickup)) return;
     if (weapon && weapon->ActualClips == 0 && weapon->ActualBullets * 3 < weapon->Bullets &&
         goToPickup(slot, player, kAmmoPickup)) {
+        return;
+    }
+    // In base defence the player holds the room: outside it the room's build points close and the
+    // enemies on the march come for the player.
+    if (world_.findObjectOfType<MyDataMgr>()) {
+        setGoal(slot, slot.home, 1.5f, false);
         return;
     }
     if (goToPickup(slot, player, kKeyPickup)) return;
@@ -595,33 +607,57 @@ void Autoplay::build(MyDataMgr& economy) {
         tapControl("BtnCloseUp");
         return;
     }
-    // A free build point first, else the lowest building for an upgrade, else a door.
     engine::Camera* camera = engine::Camera::mainCamera(world_);
-    if (!camera || gold < MyDataMgr::kBuildPrice[0]) return;
+    if (!camera) return;
     const auto* ui = world_.findService<engine::UISystem>();
-    const engine::GameObject* pick = nullptr;
-    int pickLevel = std::numeric_limits<int>::max();
-    for (engine::GameObject* point : world_.findGameObjectsWithTag("mybullit")) {
-        const MyBullitePoint* built = point->getComponent<MyBullitePoint>();
-        const int level = built ? built->curLevel : 0;
-        if (level >= 10 || level >= pickLevel || (built && gold < 20)) continue;
-        const engine::Vector3 s = camera->worldToScreenPoint(point->transform().position());
-        if (s.z <= 0) continue;
-        // Only where the tap lands on the play area, not on a control.
+    // Where a tap on `g` lands, if it lands on the play area and not on a control.
+    auto tapPoint = [&](const engine::GameObject& g, engine::Vector2& at) {
+        const engine::Vector3 s = camera->worldToScreenPoint(g.transform().position());
+        if (s.z <= 0 || s.x < 0 || s.y < 0 || s.x >= static_cast<float>(world_.screenWidth()) ||
+            s.y >= static_cast<float>(world_.screenHeight())) {
+            return false;
+        }
         const engine::GameObject* under = ui ? ui->raycast({s.x, s.y}) : nullptr;
-        if (under && under->name() != "MovePlane") continue;
-        pick = point;
-        pickLevel = level;
+        at = {s.x, s.y};
+        return !under || under->name() == "MovePlane";
+    };
+    // A battered door first (its upgrade restores it), then a free point, then the cheapest upgrade.
+    const engine::GameObject* pick = nullptr;
+    int pickPrice = std::numeric_limits<int>::max();
+    engine::Vector2 pickAt;
+    auto consider = [&](const engine::GameObject& g, int price) {
+        engine::Vector2 at;
+        if (price > gold || price >= pickPrice || !tapPoint(g, at)) return;
+        pick = &g;
+        pickPrice = price;
+        pickAt = at;
+    };
+    for (const MyDoorManager* door : world_.findObjectsOfType<MyDoorManager>()) {
+        const auto* next = economy::levelRow(economy::doorlist, door->curlevel + 1);
+        if (door->IsDie || !next || (*next)[1] > economy._oil) continue;
+        if (door->curHp * 5 < static_cast<float>(door->maxHp() * 3)) consider(door->gameObject(), (*next)[0]);
+    }
+    for (engine::GameObject* point : world_.findGameObjectsWithTag("mybullit")) {
+        if (!pick && !point->getComponent<MyBullitePoint>()) consider(*point, MyDataMgr::kBuildPrice[0]);
     }
     if (!pick) {
         for (const MyDoorManager* door : world_.findObjectsOfType<MyDoorManager>()) {
-            if (gold < 40 || chance() < 0.5f) break;
-            pick = &door->gameObject();
+            const auto* next = economy::levelRow(economy::doorlist, door->curlevel + 1);
+            if (!door->IsDie && next && (*next)[1] <= economy._oil) consider(door->gameObject(), (*next)[0]);
+        }
+        for (engine::GameObject* point : world_.findGameObjectsWithTag("mybullit")) {
+            const MyBullitePoint* built = point->getComponent<MyBullitePoint>();
+            if (!built) continue;
+            const bool turret = built->bulliteType == MyBullitePoint::kTurret;
+            const int next = built->curLevel + 1;
+            const auto* turretRow = economy::levelRow(economy::bullit1, next);
+            const auto* producerRow = economy::levelRow(economy::bullit2, next);
+            if (turret && turretRow && (*turretRow)[3] <= economy._oil) consider(*point, (*turretRow)[2]);
+            if (!turret && producerRow && (*producerRow)[2] <= economy._oil) consider(*point, (*producerRow)[1]);
         }
     }
     if (!pick) return;
-    const engine::Vector3 s = camera->worldToScreenPoint(pick->transform().position());
-    tapAt({s.x, s.y});
+    tapAt(pickAt);
     buildWait_ = 20;
 }
 

@@ -45,6 +45,8 @@ private:
     // One player slot's state between frames.
     struct Slot {
         int player = 0;  // 1 to 4; 0 while the slot has no character
+        const PrTopDownCharInventory* character = nullptr;  // compared only, to notice a new one
+        engine::Vector3 home;
         bool moving = false;
         engine::Vector2 stick;
         bool fingerDown = false;  // player 1's joystick finger

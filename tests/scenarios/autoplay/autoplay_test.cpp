@@ -19,6 +19,7 @@
 #include "game/data/player_info.h"
 #include "game/economy/bullite_point.h"
 #include "game/economy/data_mgr.h"
+#include "game/economy/door_manager.h"
 #include "game/levels/game_setup.h"
 #include "game/player/char_controller.h"
 
@@ -116,9 +117,12 @@ TEST(Autoplay, PlaysTheFirstBaseDefenceLevel) {
         return economy->ended();
     });
     const bool won = game.logged("Victory") || (game.world.find("VictoryBanner") && game.world.find("VictoryBanner")->activeInHierarchy());
-    std::printf("base defence: %s after %.1f s, enemy level %d, %d buildings, highest level %d, gold %d\n",
+    const PrTopDownCharInventory* player = game.players()[0];
+    const MyDoorManager* door = game.world.findObjectOfType<MyDoorManager>();
+    std::printf("base defence: %s after %.1f s, enemy level %d, %d buildings, highest level %d, gold %d, player %s, door %.0f hp\n",
                 economy->ended() ? (won ? "won" : "lost") : "still running", game.world.time().time, economy->enemylevel,
-                mostBuildings, highestLevel, economy->_coin);
+                mostBuildings, highestLevel, economy->_coin, player && !player->isDead ? "alive" : "dead",
+                door ? door->curHp : -1.0f); std::printf("door level %d, door taps %d, point taps %d\n", door ? door->curlevel : -1, game.world.log().count("点击门"), game.world.log().count("点击建筑点"));
     EXPECT_GE(mostBuildings, 2) << "the bot builds on the points";
     EXPECT_GE(game.world.log().count("点击建筑点"), 2);
     EXPECT_GT(game.world.time().time, 45) << "the base holds a while";
