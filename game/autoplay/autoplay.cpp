@@ -119,9 +119,11 @@ void Autoplay::resetScene() {
     for (Slot& s : slots_) letGo(s);
     slots_ = {};
     opened_.clear();
+    givenUp_.clear();
     menuWait_ = 30;
     buildWait_ = 60;
     endedFor_ = 0;
+    allDownFor_ = 0;
 }
 
 void Autoplay::letGo(Slot& slot) {
@@ -192,6 +194,7 @@ void Autoplay::playLevel() {
         if ((frame_ + static_cast<long>(i)) % kThinkFrames == 0) think(slot, *player);
         act(slot, *player);
     }
+    restartSurvival(bySlot);
     MyDataMgr* economy = world_.findObjectOfType<MyDataMgr>();
     if (!economy) return;
     if (!economy->ended()) {
@@ -214,6 +217,21 @@ void Autoplay::pressOnAfterTheEnd(Slot& slot, PrTopDownCharInventory& player) {
     slot.startWait = 180;
     if (over) letGo(slot);
     hands_.tap("Player" + std::to_string(slot.player) + "Start");
+}
+
+// Survival never ends by itself and its start buttons bring no one back: once every player is down,
+// the new-match key of the desktop (F5 for one player to F8 for four) starts again.
+void Autoplay::restartSurvival(const std::array<PrTopDownCharInventory*, 4>& players) {
+    const PrGameSetup* setup = world_.findObjectOfType<PrGameSetup>();
+    // The fallen may lie there or be gone already.
+    const bool anyoneUp = std::any_of(players.begin(), players.end(), [](const PrTopDownCharInventory* p) { return p && !p->isDead; });
+    if (!setup || setup->mode != PrGameSetup::GameMode::Survival || anyoneUp) {
+        allDownFor_ = 0;
+        return;
+    }
+    if (++allDownFor_ < 300) return;
+    allDownFor_ = 0;
+    hands_.tapKey("F" + std::to_string(4 + std::clamp(setup->actualPlayerCount, 1, 4)));
 }
 
 void Autoplay::think(Slot& slot, PrTopDownCharInventory& player) {
@@ -387,7 +405,7 @@ bool Autoplay::goToEnemy(Slot& slot, const PrTopDownCharInventory& player) {
     float bestDistance = std::numeric_limits<float>::max();
     for (engine::GameObject* g : world_.findGameObjectsWithTag("Enemy")) {
         const auto* ai = g->getComponent<PrEnemyAI>();
-        if (!ai || ai->dead || ai->team == player.team) continue;
+        if (!ai || ai->dead || ai->team == player.team || givenUp(g)) continue;
         const float d = flatDistance(at, g->transform().position());
         if (d < bestDistance) {
             best = g;
@@ -403,10 +421,25 @@ bool Autoplay::goToEnemy(Slot& slot, const PrTopDownCharInventory& player) {
         }
     }
     if (!best) return false;
+    const bool seen = inSight(at, *best);
     // Close enough to shoot: hold the ground.
-    if (bestDistance < kTargetRange - 3 && inSight(at, *best)) return false;
-    setGoal(slot, best->transform().position(), kTargetRange - 4, false);
+    if (bestDistance < kTargetRange - 3 && seen) return false;
+    // Unseen: walk up to it. A foe the bot stands beside and still cannot see (fallen through the
+    // floor, behind a wall without a way round) is left alone.
+    if (!seen && bestDistance < 2.5f) {
+        if (++slot.blindThinks > 30) {
+            givenUp_.push_back(best);
+            slot.blindThinks = 0;
+        }
+    } else {
+        slot.blindThinks = 0;
+    }
+    setGoal(slot, best->transform().position(), seen ? kTargetRange - 4 : 1, false);
     return true;
+}
+
+bool Autoplay::givenUp(const engine::GameObject* foe) const {
+    return std::find(givenUp_.begin(), givenUp_.end(), foe) != givenUp_.end();
 }
 
 void Autoplay::wander(Slot& slot, const PrTopDownCharInventory& player) {

@@ -66,6 +66,7 @@ private:
         int reloadWait = 0;
         int startWait = 0;
         int wanderThinks = 0;
+        int blindThinks = 0;
         engine::Vector3 wanderGoal;
     };
 
@@ -80,6 +81,7 @@ private:
     void fire(Slot& slot, PrTopDownCharInventory& player, bool held);
     void letGo(Slot& slot);
     void pressOnAfterTheEnd(Slot& slot, PrTopDownCharInventory& player);
+    void restartSurvival(const std::array<PrTopDownCharInventory*, 4>& players);
     void build(MyDataMgr& economy);
 
     // Goal helpers: each sets the goal when it finds one and says so.
@@ -87,6 +89,7 @@ private:
     bool goToDevice(Slot& slot, const PrTopDownCharInventory& player);
     bool goToObjective(Slot& slot, const PrTopDownCharInventory& player);
     bool worthUsing(const PrTopDownCharInventory& player) const;
+    bool givenUp(const engine::GameObject* foe) const;
     bool goToEnemy(Slot& slot, const PrTopDownCharInventory& player);
     void setGoal(Slot& slot, engine::Vector3 at, float arrive, bool useThere);
     void wander(Slot& slot, const PrTopDownCharInventory& player);
@@ -112,8 +115,11 @@ private:
     int menuWait_ = 0;
     int buildWait_ = 0;
     int endedFor_ = 0;
+    int allDownFor_ = 0;
     // Devices whose doors this bot has seen open (never read through, only compared).
     std::vector<const void*> opened_;
+    // Foes the bot could not get a sight of from beside them (compared only).
+    std::vector<const void*> givenUp_;
 };
 
 }  // namespace autoplay

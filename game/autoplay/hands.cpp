@@ -13,6 +13,10 @@ void InputHands::setButton(const std::string& name, bool held) {
 
 void InputHands::tap(const std::string& name) { input_.tap(name); }
 
+void InputHands::tapKey(const std::string& key) {
+    if (const auto k = engine::keyFromName(key)) input_.tapKey(*k);
+}
+
 void InputHands::pointerDown(int finger, engine::Vector2 at) { input_.pointerDown(finger, at); }
 
 void InputHands::pointerMove(int finger, engine::Vector2 at) { input_.pointerMove(finger, at); }

@@ -20,6 +20,8 @@ public:
     virtual void setButton(const std::string& name, bool held) = 0;
     // Down for one frame, up the next.
     virtual void tap(const std::string& name) = 0;
+    // A key by its name ("F5"), down for one frame.
+    virtual void tapKey(const std::string& key) = 0;
     virtual void pointerDown(int finger, engine::Vector2 at) = 0;
     virtual void pointerMove(int finger, engine::Vector2 at) = 0;
     virtual void pointerUp(int finger, engine::Vector2 at) = 0;
@@ -32,6 +34,7 @@ public:
     void setAxis(const std::string& name, float value) override;
     void setButton(const std::string& name, bool held) override;
     void tap(const std::string& name) override;
+    void tapKey(const std::string& key) override;
     void pointerDown(int finger, engine::Vector2 at) override;
     void pointerMove(int finger, engine::Vector2 at) override;
     void pointerUp(int finger, engine::Vector2 at) override;

@@ -35,6 +35,7 @@ public:
     void setAxis(const std::string&, float) override { ++presses; }
     void setButton(const std::string&, bool) override { ++presses; }
     void tap(const std::string&) override { ++presses; }
+    void tapKey(const std::string&) override { ++presses; }
     void pointerDown(int, engine::Vector2) override { ++presses; }
     void pointerMove(int, engine::Vector2) override { ++presses; }
     void pointerUp(int, engine::Vector2) override { ++presses; }
@@ -102,9 +103,8 @@ TEST(Autoplay, PlaysTheFirstBaseDefenceLevel) {
     ASSERT_TRUE(game.world.loadSceneNow("my001"));
     autoplay::Autoplay bot(game.world, game.hands, kSeed);
     ASSERT_TRUE(game.play(&bot, 20, [&] { return game.world.activeScene().name() == "BaseDefense01"; }));
-    const MyDataMgr* economy = nullptr;
     game.play(&bot, 1, [] { return false; });
-    economy = game.world.findObjectOfType<MyDataMgr>();
+    const MyDataMgr* economy = game.world.findObjectOfType<MyDataMgr>();
     ASSERT_NE(economy, nullptr);
     int mostBuildings = 0, highestLevel = 0;
     game.play(&bot, 600, [&] {
@@ -116,15 +116,17 @@ TEST(Autoplay, PlaysTheFirstBaseDefenceLevel) {
         mostBuildings = std::max(mostBuildings, buildings);
         return economy->ended();
     });
-    const bool won = game.logged("Victory") || (game.world.find("VictoryBanner") && game.world.find("VictoryBanner")->activeInHierarchy());
+    const engine::GameObject* banner = game.world.find("VictoryBanner");
+    const bool won = banner && banner->activeInHierarchy();
     const PrTopDownCharInventory* player = game.players()[0];
     const MyDoorManager* door = game.world.findObjectOfType<MyDoorManager>();
-    std::printf("base defence: %s after %.1f s, enemy level %d, %d buildings, highest level %d, gold %d, player %s, door %.0f hp\n",
+    std::printf("base defence: %s after %.1f s, enemy level %d, %d buildings, highest level %d, door level %d at %.0f hp, "
+                "gold %d, player %s\n",
                 economy->ended() ? (won ? "won" : "lost") : "still running", game.world.time().time, economy->enemylevel,
-                mostBuildings, highestLevel, economy->_coin, player && !player->isDead ? "alive" : "dead",
-                door ? door->curHp : -1.0f); std::printf("door level %d, door taps %d, point taps %d\n", door ? door->curlevel : -1, game.world.log().count("点击门"), game.world.log().count("点击建筑点"));
-    EXPECT_GE(mostBuildings, 2) << "the bot builds on the points";
-    EXPECT_GE(game.world.log().count("点击建筑点"), 2);
+                mostBuildings, highestLevel, door ? door->curlevel : 0, door ? door->curHp : 0.0f, economy->_coin,
+                player && !player->isDead ? "alive" : "dead");
+    EXPECT_GE(mostBuildings, 3) << "the bot builds on the points";
+    EXPECT_TRUE(highestLevel >= 2 || (door && door->curlevel >= 2)) << "and upgrades";
     EXPECT_GT(game.world.time().time, 45) << "the base holds a while";
     EXPECT_EQ(game.world.log().count(engine::LogLevel::Error), 0);
 }
