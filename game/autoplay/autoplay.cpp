@@ -50,7 +50,7 @@ constexpr float kTargetRange = 11;
 constexpr float kEyeHeight = 1.2f;
 constexpr float kCornerReached = 0.6f;
 
-enum PickupKind { kWeaponPickup, kHealthPickup, kAmmoPickup, kKeyPickup, kAnyPickup };
+enum PickupKind { kWeaponPickup, kHealthPickup, kAmmoPickup, kKeyPickup };
 
 float flatDistance(engine::Vector3 a, engine::Vector3 b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
@@ -63,7 +63,7 @@ bool isKind(const engine::GameObject& g, int kind) {
         case kHealthPickup: return g.getComponent<PrPickupHealth>() != nullptr;
         case kAmmoPickup: return g.getComponent<PrPickupAmmo>() != nullptr;
         case kKeyPickup: return g.getComponent<PrPickupKey>() != nullptr;
-        default: return g.getComponent<PrPickupObject>() != nullptr;
+        default: return false;
     }
 }
 
@@ -98,7 +98,7 @@ Autoplay::Autoplay(engine::World& world, Hands& hands, std::uint64_t seed)
     : world_(world), hands_(hands), random_(seed) {}
 
 float Autoplay::chance() {
-    return static_cast<float>(random_() >> 11) * (1.0f / 9007199254740992.0f);
+    return static_cast<float>(static_cast<double>(random_() >> 11) / 9007199254740992.0);
 }
 
 void Autoplay::update() {
@@ -126,10 +126,18 @@ void Autoplay::resetScene() {
     allDownFor_ = 0;
 }
 
+// Takes the slot's hands off every control it holds.
 void Autoplay::letGo(Slot& slot) {
     if (slot.fingerDown) hands_.pointerUp(kStickFinger, {0, 0});
     slot.fingerDown = false;
     if (slot.firing && slot.player == 1) hands_.pointerUp(kShootFinger, {0, 0});
+    if (slot.inputs.size() > kFire) {
+        for (int axis : {kLookX, kLookY}) hands_.setAxis(slot.inputs[axis], 0);
+        if (slot.player >= 2) {
+            for (int axis : {kMoveX, kMoveY}) hands_.setAxis(slot.inputs[axis], 0);
+            if (slot.firing) hands_.setButton(slot.inputs[kFire], false);
+        }
+    }
     slot.firing = false;
     slot.moving = false;
 }
@@ -183,9 +191,12 @@ void Autoplay::playLevel() {
         slot.player = static_cast<int>(i) + 1;
         if (slot.character != player) {
             // A new character (a start or a respawn): where it stands is home.
+            letGo(slot);
             slot.character = player;
             slot.home = player->transform().position();
+            slot.inputs = player->charController ? player->charController->playerCtrlMap : std::vector<std::string>{};
         }
+        if (slot.inputs.size() <= kFire) continue;
         pressOnAfterTheEnd(slot, *player);
         if (player->isDead) {
             letGo(slot);
@@ -202,7 +213,7 @@ void Autoplay::playLevel() {
         return;
     }
     // The result page: read it a moment, then go on.
-    if (++endedFor_ == 180) tapControl("ResultBtn");
+    if (++endedFor_ % 180 == 0) tapControl("ResultBtn");
 }
 
 // After a level ends, or a player has died where the mode lets them back, the start button goes on.
@@ -514,17 +525,17 @@ void Autoplay::act(Slot& slot, PrTopDownCharInventory& player) {
     const bool shoot = slot.aim != Aim::None && player.currentWeapon() != nullptr && !player.UsingObject;
     if (shoot) {
         const engine::Vector2 look = toStick(slot.aimAt - at);
-        hands_.setAxis(input(*controller, kLookX), look.x);
-        hands_.setAxis(input(*controller, kLookY), look.y);
+        hands_.setAxis(slot.inputs[kLookX], look.x);
+        hands_.setAxis(slot.inputs[kLookY], look.y);
     } else {
-        hands_.setAxis(input(*controller, kLookX), 0);
-        hands_.setAxis(input(*controller, kLookY), 0);
+        hands_.setAxis(slot.inputs[kLookX], 0);
+        hands_.setAxis(slot.inputs[kLookY], 0);
     }
-    fire(slot, player, shoot);
+    fire(slot, shoot);
 
     if (const PrWeapon* w = player.currentWeapon();
         w && --slot.reloadWait <= 0 && !w->Reloading && w->ActualBullets == 0 && w->ActualClips != 0) {
-        hands_.tap(input(*controller, kReload));
+        hands_.tap(slot.inputs[kReload]);
         slot.reloadWait = 30;
     }
 
@@ -532,7 +543,7 @@ void Autoplay::act(Slot& slot, PrTopDownCharInventory& player) {
     --slot.useWait;
     if (slot.hasGoal && slot.useThere && !player.UsingObject && slot.useWait <= 0 &&
         flatDistance(at, slot.goal) < 2.5f && worthUsing(player)) {
-        hands_.tap(input(*controller, kUse));
+        hands_.tap(slot.inputs[kUse]);
         slot.useWait = 90;
     }
 
@@ -552,16 +563,15 @@ void Autoplay::act(Slot& slot, PrTopDownCharInventory& player) {
         direction.y = 0;
         if (direction.sqrMagnitude() > 1e-4f) stick = toStick(direction);
     }
-    steer(slot, player, stick);
+    steer(slot, stick);
 }
 
-void Autoplay::steer(Slot& slot, PrTopDownCharInventory& player, engine::Vector2 stick) {
+void Autoplay::steer(Slot& slot, engine::Vector2 stick) {
     slot.moving = stick.sqrMagnitude() > 0.01f;
     slot.stick = stick;
     if (slot.player >= 2) {
-        const PrTopDownCharController& controller = *player.charController;
-        hands_.setAxis(input(controller, kMoveX), stick.x);
-        hands_.setAxis(input(controller, kMoveY), stick.y);
+        hands_.setAxis(slot.inputs[kMoveX], stick.x);
+        hands_.setAxis(slot.inputs[kMoveY], stick.y);
         return;
     }
     // Player 1 thumbs the on-screen joystick: down at its centre, then dragged the way to go.
@@ -579,10 +589,10 @@ void Autoplay::steer(Slot& slot, PrTopDownCharInventory& player, engine::Vector2
     hands_.pointerMove(kStickFinger, centre + stick * (r.width * 0.4f));
 }
 
-void Autoplay::fire(Slot& slot, PrTopDownCharInventory& player, bool held) {
+void Autoplay::fire(Slot& slot, bool held) {
     if (held == slot.firing) return;
     if (slot.player >= 2) {
-        hands_.setButton(input(*player.charController, kFire), held);
+        hands_.setButton(slot.inputs[kFire], held);
         slot.firing = held;
         return;
     }
@@ -602,9 +612,6 @@ void Autoplay::fire(Slot& slot, PrTopDownCharInventory& player, bool held) {
 
 float Autoplay::rigYaw(const PrTopDownCharController& controller) const { return controller.cameraRigYaw(); }
 
-std::string Autoplay::input(const PrTopDownCharController& controller, int entry) const {
-    return controller.playerCtrlMap.at(static_cast<std::size_t>(entry));
-}
 
 // ---- base defence -----------------------------------------------------------------------------------
 

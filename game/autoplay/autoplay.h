@@ -47,6 +47,7 @@ private:
         int player = 0;  // 1 to 4; 0 while the slot has no character
         const PrTopDownCharInventory* character = nullptr;  // compared only, to notice a new one
         engine::Vector3 home;
+        std::vector<std::string> inputs;  // the character's control map
         bool moving = false;
         engine::Vector2 stick;
         bool fingerDown = false;  // player 1's joystick finger
@@ -77,8 +78,8 @@ private:
     void chooseGoal(Slot& slot, PrTopDownCharInventory& player);
     void chooseTarget(Slot& slot, PrTopDownCharInventory& player);
     void act(Slot& slot, PrTopDownCharInventory& player);
-    void steer(Slot& slot, PrTopDownCharInventory& player, engine::Vector2 stick);
-    void fire(Slot& slot, PrTopDownCharInventory& player, bool held);
+    void steer(Slot& slot, engine::Vector2 stick);
+    void fire(Slot& slot, bool held);
     void letGo(Slot& slot);
     void pressOnAfterTheEnd(Slot& slot, PrTopDownCharInventory& player);
     void restartSurvival(const std::array<PrTopDownCharInventory*, 4>& players);
@@ -100,7 +101,6 @@ private:
     bool tapControl(const std::string& name);
     void tapAt(engine::Vector2 at);
     float rigYaw(const PrTopDownCharController& controller) const;
-    std::string input(const PrTopDownCharController& controller, int entry) const;
     float chance();
 
     engine::World& world_;
