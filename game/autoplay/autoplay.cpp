@@ -185,7 +185,11 @@ void Autoplay::playLevel() {
         PrTopDownCharInventory* player = bySlot[i];
         if (!player) {
             letGo(slot);
-            slot.player = 0;
+            // A player whose fallen character is gone comes back by the start button, where the mode allows.
+            if (slot.character && --slot.startWait <= 0) {
+                slot.startWait = 180;
+                hands_.tap("Player" + std::to_string(i + 1) + "Start");
+            }
             continue;
         }
         slot.player = static_cast<int>(i) + 1;

@@ -131,8 +131,17 @@ TEST(Autoplay, PlaysTheFirstBaseDefenceLevel) {
     EXPECT_EQ(game.world.log().count(engine::LogLevel::Error), 0);
 }
 
-// Four players on pads through the title menu and the lobby into survival; the bot then plays every slot.
-TEST(Autoplay, DrivesEveryPlayerOfAFourPlayerSurvival) {
+// Four players on pads through the title menu and the lobby into a level; the bot then plays every slot.
+struct FourPlayerCase {
+    int titleEntry;
+    const char* level;
+    int weaponsToFind;  // the level's weapon pickups: only whoever holds one can shoot
+};
+
+class FourPlayers : public ::testing::TestWithParam<FourPlayerCase> {};
+
+TEST_P(FourPlayers, TheBotMovesEverySlotAndEveryArmedSlotShoots) {
+    const FourPlayerCase& c = GetParam();
     Game game;
     ASSERT_TRUE(game.world.loadSceneNow("Title"));
     auto frames = [&](int n) { game.play(nullptr, static_cast<float>(n) * kDt + kDt / 2, [] { return false; }); };
@@ -143,7 +152,7 @@ TEST(Autoplay, DrivesEveryPlayerOfAFourPlayerSurvival) {
         frames(1);
     };
     frames(2);
-    for (int i = 0; i < 3; ++i) {  // down to survival
+    for (int i = 0; i < c.titleEntry; ++i) {
         game.input.setPadAxis(1, engine::PadAxis::LeftY, -1);
         frames(3);
         game.input.setPadAxis(1, engine::PadAxis::LeftY, 0);
@@ -154,45 +163,48 @@ TEST(Autoplay, DrivesEveryPlayerOfAFourPlayerSurvival) {
     for (int pad = 2; pad <= 4; ++pad) press(pad, engine::PadButton::Start);
     for (int pad = 1; pad <= 4; ++pad) press(pad, engine::PadButton::A);
     frames(2);
-    ASSERT_EQ(game.world.activeScene().name(), "Survival01");
+    ASSERT_EQ(game.world.activeScene().name(), c.level);
 
-    const std::vector<PrTopDownCharInventory*> players = game.players();
     std::vector<engine::Vector3> start;
-    for (const PrTopDownCharInventory* p : players) {
+    for (const PrTopDownCharInventory* p : game.players()) {
         ASSERT_NE(p, nullptr);
         start.push_back(p->transform().position());
     }
     autoplay::Autoplay bot(game.world, game.hands, kSeed);
     std::vector<float> farthest(4, 0);
     std::vector<int> fullest(4, 0), shots(4, 0);
+    std::vector<bool> armed(4, false);
     game.play(&bot, 40, [&] {
+        const std::vector<PrTopDownCharInventory*> now = game.players();
         for (std::size_t i = 0; i < 4; ++i) {
-            const PrTopDownCharInventory* p = game.players()[i];
-            if (!p) continue;
-            farthest[i] = std::max(farthest[i], (p->transform().position() - start[i]).magnitude());
+            if (!now[i] || now[i]->isDead) continue;
+            farthest[i] = std::max(farthest[i], (now[i]->transform().position() - start[i]).magnitude());
             // A shot shows as a round gone from the magazine.
-            if (const PrWeapon* w = p->currentWeapon()) {
-                if (w->ActualBullets < fullest[i]) ++shots[i];
+            if (const PrWeapon* w = now[i]->currentWeapon()) {
+                if (armed[i] && w->ActualBullets < fullest[i]) ++shots[i];
                 fullest[i] = w->ActualBullets;
+                armed[i] = true;
             }
         }
         return false;
     });
-    int armed = 0;
+    int armedSlots = 0;
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE("player " + std::to_string(i + 1));
+        std::printf("%s, player %zu: %.1f m from the start at most, %d shots, %s\n", c.level, i + 1, farthest[i], shots[i],
+                    armed[i] ? "armed" : "never armed");
         EXPECT_GT(farthest[i], 3.0f) << "moves";
-        // The level has two weapons to pick up for four players: whoever holds one shoots.
-        if (players[i]->currentWeapon()) {
-            ++armed;
-            EXPECT_GT(shots[i], 3) << "shoots";
-        }
-        std::printf("player %zu: %.1f m from the start at most, %d shots, %s\n", i + 1, farthest[i], shots[i],
-                    players[i]->currentWeapon() ? "armed" : "unarmed");
+        if (!armed[i]) continue;
+        ++armedSlots;
+        EXPECT_GT(shots[i], 3) << "shoots";
     }
-    EXPECT_EQ(armed, 2) << "both weapons of the level were picked up";
+    EXPECT_GE(armedSlots, c.weaponsToFind) << "the weapons of the level were picked up";
     EXPECT_EQ(game.world.log().count(engine::LogLevel::Error), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(SurvivalAndDeathMatch, FourPlayers,
+                         ::testing::Values(FourPlayerCase{3, "Survival01", 2}, FourPlayerCase{2, "DeathMatch01", 4}),
+                         [](const ::testing::TestParamInfo<FourPlayerCase>& p) { return std::string(p.param.level); });
 
 // Everything the world holds, in a text: objects with their places, the log, the next random number.
 std::string snapshot(engine::World& world) {
