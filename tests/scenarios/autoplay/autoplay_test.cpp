@@ -21,6 +21,7 @@
 #include "game/economy/data_mgr.h"
 #include "game/economy/door_manager.h"
 #include "game/levels/game_setup.h"
+#include "game/data/settings.h"
 #include "game/player/char_controller.h"
 
 namespace {
@@ -80,14 +81,19 @@ struct Game {
     autoplay::InputHands hands{input};
 };
 
-TEST(Autoplay, CompletesTheMissionLevel) {
+// The mission alone, and in co-op with the second player the lobby leaves joined.
+class Mission : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Mission, TheBotCompletesIt) {
     Game game;
-    ASSERT_TRUE(game.world.loadSceneNow("Mission01"));
+    const bool coop = std::string(GetParam()) == "Mission01Coop";
+    game.content.asset<PrPlayerSettings>("settings/players").playersInGame[1] = coop;
+    ASSERT_TRUE(game.world.loadSceneNow(GetParam()));
     autoplay::Autoplay bot(game.world, game.hands, kSeed);
     const PrGameSetup* setup = game.world.findObjectOfType<PrGameSetup>();
     ASSERT_NE(setup, nullptr);
     const bool complete = game.play(&bot, 240, [&] { return setup->stage == PrGameSetup::GameStage::levelComplete; });
-    std::printf("mission complete after %.1f s of game time\n", game.world.time().time);
+    std::printf("%s complete after %.1f s of game time\n", GetParam(), game.world.time().time);
     ASSERT_TRUE(complete);
     for (const char* objective : {"ReachTheYard", "KillThePatrol", "DestroyTheStack", "CollectSupplies", "HoldTheZone"}) {
         EXPECT_TRUE(game.logged(std::string("Objective Complete ") + objective)) << objective;
@@ -95,7 +101,11 @@ TEST(Autoplay, CompletesTheMissionLevel) {
     EXPECT_TRUE(game.logged("All Objectives Compeleted"));
     EXPECT_EQ(game.world.log().count("Objective failed"), 0);
     EXPECT_EQ(game.world.log().count(engine::LogLevel::Error), 0);
+    const std::vector<PrTopDownCharInventory*> players = game.players();
+    EXPECT_EQ(players[1] != nullptr, coop);
 }
+
+INSTANTIATE_TEST_SUITE_P(AloneAndCoop, Mission, ::testing::Values("Mission01", "Mission01Coop"));
 
 // From the main menu into the first base-defence level: the bot presses on, builds and upgrades.
 TEST(Autoplay, PlaysTheFirstBaseDefenceLevel) {
