@@ -128,9 +128,9 @@ void Autoplay::resetScene() {
 
 // Takes the slot's hands off every control it holds.
 void Autoplay::letGo(Slot& slot) {
-    if (slot.fingerDown) hands_.pointerUp(kStickFinger, {0, 0});
+    if (slot.fingerDown) hands_.pointerUp(kStickFinger, slot.stickAt);
     slot.fingerDown = false;
-    if (slot.firing && slot.player == 1) hands_.pointerUp(kShootFinger, {0, 0});
+    if (slot.firing && slot.player == 1) hands_.pointerUp(kShootFinger, slot.shootAt);
     if (slot.inputs.size() > kFire) {
         for (int axis : {kLookX, kLookY}) hands_.setAxis(slot.inputs[axis], 0);
         if (slot.player >= 2) {
@@ -486,30 +486,30 @@ bool Autoplay::inSight(engine::Vector3 from, const engine::GameObject& target) c
 
 void Autoplay::chooseTarget(Slot& slot, PrTopDownCharInventory& player) {
     const engine::Vector3 at = player.transform().position();
-    slot.aim = Aim::None;
+    slot.aiming = false;
     float best = kSightRange;
-    auto consider = [&](const engine::GameObject& g, Aim kind) {
+    auto consider = [&](const engine::GameObject& g) {
         const float d = flatDistance(at, g.transform().position());
         if (d >= best || !inSight(at, g)) return;
         best = d;
-        slot.aim = kind;
+        slot.aiming = true;
         slot.aimAt = g.transform().position();
     };
     for (engine::GameObject* g : world_.findGameObjectsWithTag("Enemy")) {
         const auto* ai = g->getComponent<PrEnemyAI>();
-        if (ai && !ai->dead && ai->team != player.team) consider(*g, Aim::Enemy);
+        if (ai && !ai->dead && ai->team != player.team) consider(*g);
     }
     for (PrTopDownCharInventory* other : world_.findObjectsOfType<PrTopDownCharInventory>()) {
-        if (other != &player && !other->isDead && other->team != player.team) consider(other->gameObject(), Aim::Enemy);
+        if (other != &player && !other->isDead && other->team != player.team) consider(other->gameObject());
     }
-    if (slot.aim != Aim::None) return;
+    if (slot.aiming) return;
     // An objective's targets are shot once near enough.
     if (const PrObjectivesManager* manager = world_.findObjectOfType<PrObjectivesManager>()) {
         const PrObjective* objective = manager->current();
         if (objective && objective->objectiveActive && objective->ObjectiveType == PrObjective::objectives::Destroy) {
             best = kTargetRange;
             for (const auto& target : objective->detroyableTargets) {
-                if (target && !target->Destroyed) consider(target->gameObject(), Aim::Target);
+                if (target && !target->Destroyed) consider(target->gameObject());
             }
         }
     }
@@ -519,14 +519,14 @@ void Autoplay::act(Slot& slot, PrTopDownCharInventory& player) {
     PrTopDownCharController* controller = player.charController.get();
     if (!controller) return;
     const engine::Vector3 at = player.transform().position();
-    const float yaw = rigYaw(*controller);
+    const float yaw = controller->cameraRigYaw();
     auto toStick = [&](engine::Vector3 worldDirection) {
         const engine::Vector3 local = engine::Quaternion::euler(0, -yaw, 0) * worldDirection;
         return engine::Vector2{local.x, local.z}.normalized();
     };
 
     // Aim with the look axes and hold fire while something worth shooting is in sight.
-    const bool shoot = slot.aim != Aim::None && player.currentWeapon() != nullptr && !player.UsingObject;
+    const bool shoot = slot.aiming && player.currentWeapon() != nullptr && !player.UsingObject;
     if (shoot) {
         const engine::Vector2 look = toStick(slot.aimAt - at);
         hands_.setAxis(slot.inputs[kLookX], look.x);
@@ -572,7 +572,6 @@ void Autoplay::act(Slot& slot, PrTopDownCharInventory& player) {
 
 void Autoplay::steer(Slot& slot, engine::Vector2 stick) {
     slot.moving = stick.sqrMagnitude() > 0.01f;
-    slot.stick = stick;
     if (slot.player >= 2) {
         hands_.setAxis(slot.inputs[kMoveX], stick.x);
         hands_.setAxis(slot.inputs[kMoveY], stick.y);
@@ -582,7 +581,7 @@ void Autoplay::steer(Slot& slot, engine::Vector2 stick) {
     engine::GameObject* area = activeObject(world_, "joystickArea");
     auto* rect = area ? area->getComponent<engine::RectTransform>() : nullptr;
     if (!rect || !slot.moving) {
-        if (slot.fingerDown) hands_.pointerUp(kStickFinger, {0, 0});
+        if (slot.fingerDown) hands_.pointerUp(kStickFinger, slot.stickAt);
         slot.fingerDown = false;
         return;
     }
@@ -590,7 +589,8 @@ void Autoplay::steer(Slot& slot, engine::Vector2 stick) {
     const engine::Vector2 centre{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
     if (!slot.fingerDown) hands_.pointerDown(kStickFinger, centre);
     slot.fingerDown = true;
-    hands_.pointerMove(kStickFinger, centre + stick * (r.width * 0.4f));
+    slot.stickAt = centre + stick * (r.width * 0.4f);
+    hands_.pointerMove(kStickFinger, slot.stickAt);
 }
 
 void Autoplay::fire(Slot& slot, bool held) {
@@ -601,7 +601,7 @@ void Autoplay::fire(Slot& slot, bool held) {
         return;
     }
     if (!held) {
-        hands_.pointerUp(kShootFinger, {0, 0});
+        hands_.pointerUp(kShootFinger, slot.shootAt);
         slot.firing = false;
         return;
     }
@@ -610,11 +610,10 @@ void Autoplay::fire(Slot& slot, bool held) {
     auto* rect = button ? button->getComponent<engine::RectTransform>() : nullptr;
     if (!rect) return;
     const engine::Rect r = rect->screenRect();
-    hands_.pointerDown(kShootFinger, {r.x + r.width * 0.5f, r.y + r.height * 0.5f});
+    slot.shootAt = {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    hands_.pointerDown(kShootFinger, slot.shootAt);
     slot.firing = true;
 }
-
-float Autoplay::rigYaw(const PrTopDownCharController& controller) const { return controller.cameraRigYaw(); }
 
 
 // ---- base defence -----------------------------------------------------------------------------------

@@ -13,7 +13,6 @@
 #include "game/autoplay/hands.h"
 
 struct PrTopDownCharInventory;
-struct PrTopDownCharController;
 struct MyDataMgr;
 
 namespace autoplay {
@@ -41,7 +40,6 @@ public:
     static constexpr int kShootFinger = 5102;
 
 private:
-    enum class Aim { None, Enemy, Target };
     // One player slot's state between frames.
     struct Slot {
         int player = 0;  // 1 to 4; 0 while the slot has no character
@@ -49,16 +47,17 @@ private:
         engine::Vector3 home;
         std::vector<std::string> inputs;  // the character's control map
         bool moving = false;
-        engine::Vector2 stick;
-        bool fingerDown = false;  // player 1's joystick finger
+        bool fingerDown = false;  // player 1's joystick finger, and where it is
+        engine::Vector2 stickAt;
+        engine::Vector2 shootAt;  // player 1's finger on the shoot button
         bool firing = false;
         engine::Vector3 goal;
         bool hasGoal = false;
         float arrive = 0.8f;  // how near the goal counts as there
         bool useThere = false;  // press use once inside the goal's zone
         engine::NavMeshPath path;
+        bool aiming = false;  // something worth a shot is in sight, at aimAt
         engine::Vector3 aimAt;
-        Aim aim = Aim::None;
         engine::Vector3 lastPosition;
         int stillThinks = 0;
         int unstickFrames = 0;
@@ -100,7 +99,6 @@ private:
     // Taps an on-screen control at its centre: down now, up at the next update.
     bool tapControl(const std::string& name);
     void tapAt(engine::Vector2 at);
-    float rigYaw(const PrTopDownCharController& controller) const;
     float chance();
 
     engine::World& world_;
