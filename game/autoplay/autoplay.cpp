@@ -627,8 +627,8 @@ void Autoplay::build(MyDataMgr& economy) {
         for (const MyBullitePoint* p : world_.findObjectsOfType<MyBullitePoint>()) {
             (p->bulliteType == MyBullitePoint::kTurret ? turrets : producers) += 1;
         }
-        // Turrets hold the base; one gold producer in three buildings pays for the rest.
-        const int kind = turrets >= 2 && producers * 3 < turrets ? MyBullitePoint::kGoldProducer : MyBullitePoint::kTurret;
+        // A turret first, then two gold producers to pay for the rest, then turrets.
+        const int kind = producers < 2 && turrets >= 1 ? MyBullitePoint::kGoldProducer : MyBullitePoint::kTurret;
         const int price = MyDataMgr::kBuildPrice[kind - 1];
         tapControl(gold >= price ? "BtnMoney" + std::to_string(kind) : "BtnCloseBuild");
         return;
