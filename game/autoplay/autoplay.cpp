@@ -27,6 +27,7 @@
 #include "game/enemies/enemy_ai.h"
 #include "game/levels/end_level_zone.h"
 #include "game/levels/game_setup.h"
+#include "game/levels/my_game_setup.h"
 #include "game/levels/objective.h"
 #include "game/levels/objectives_manager.h"
 #include "game/player/char_controller.h"
@@ -109,8 +110,11 @@ void Autoplay::update() {
         tapping_ = false;
         return;
     }
-    // A level shows the on-screen joystick; menus may hold characters too, as previews.
-    if (activeObject(world_, "joystickArea")) playLevel();
+    // A level has a game setup or at least the on-screen joystick (which goes with a fallen player's
+    // controls); menus may hold characters too, as previews.
+    const bool level = world_.findObjectOfType<PrGameSetup>() || world_.findObjectOfType<MyPrGameSetup>() ||
+                       activeObject(world_, "joystickArea");
+    if (level) playLevel();
     else playMenus();
 }
 

@@ -216,6 +216,23 @@ INSTANTIATE_TEST_SUITE_P(SurvivalAndDeathMatch, FourPlayers,
                          ::testing::Values(FourPlayerCase{3, "Survival01", 2}, FourPlayerCase{2, "DeathMatch01", 4}),
                          [](const ::testing::TestParamInfo<FourPlayerCase>& p) { return std::string(p.param.level); });
 
+// Survival never ends by itself: with everyone down the bot starts a new match with the desktop's key.
+TEST(Autoplay, StartsSurvivalAgainOnceEveryoneIsDown) {
+    Game game;
+    ASSERT_TRUE(game.world.loadSceneNow("Survival01"));
+    autoplay::Autoplay bot(game.world, game.hands, kSeed);
+    game.play(&bot, 2, [] { return false; });
+    const engine::Ref<PrTopDownCharInventory> fallen(game.players()[0]);
+    ASSERT_TRUE(fallen);
+    while (!fallen->isDead) fallen->ApplyDamage(1000);
+    const bool back = game.play(&bot, 10, [&] {
+        const PrTopDownCharInventory* now = game.players()[0];
+        return !fallen && now && !now->isDead;
+    });
+    EXPECT_TRUE(back) << "a new match brought player 1 back";
+    EXPECT_EQ(game.world.log().count(engine::LogLevel::Error), 0);
+}
+
 // Everything the world holds, in a text: objects with their places, the log, the next random number.
 std::string snapshot(engine::World& world) {
     std::ostringstream out;
