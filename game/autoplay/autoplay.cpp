@@ -213,7 +213,7 @@ void Autoplay::playLevel() {
         if ((frame_ + static_cast<long>(i)) % kThinkFrames == 0) think(slot, *player);
         act(slot, *player);
     }
-    restartSurvival(bySlot);
+    restartWhenAllDown(bySlot);
     MyDataMgr* economy = world_.findObjectOfType<MyDataMgr>();
     if (!economy) return;
     if (!economy->ended()) {
@@ -238,13 +238,17 @@ void Autoplay::pressOnAfterTheEnd(Slot& slot, PrTopDownCharInventory& player) {
     hands_.tap("Player" + std::to_string(slot.player) + "Start");
 }
 
-// Survival never ends by itself and its start buttons bring no one back: once every player is down,
-// the new-match key of the desktop (F5 for one player to F8 for four) starts again.
-void Autoplay::restartSurvival(const std::array<PrTopDownCharInventory*, 4>& players) {
+// Outside the death matches the start button brings no fallen player back (survival never ends by
+// itself; without lives a mission says to use F5): once every player is down, the desktop's new-match
+// key (F5 for one player to F8 for four) starts again. A base-defence level ends on its own instead.
+void Autoplay::restartWhenAllDown(const std::array<PrTopDownCharInventory*, 4>& players) {
     const PrGameSetup* setup = world_.findObjectOfType<PrGameSetup>();
+    using M = PrGameSetup::GameMode;
+    const bool startBringsBack = !setup || setup->mode == M::DeathMatch || setup->mode == M::TeamDeathMatch ||
+                                 world_.findObjectOfType<MyDataMgr>();
     // The fallen may lie there or be gone already.
     const bool anyoneUp = std::any_of(players.begin(), players.end(), [](const PrTopDownCharInventory* p) { return p && !p->isDead; });
-    if (!setup || setup->mode != PrGameSetup::GameMode::Survival || anyoneUp) {
+    if (startBringsBack || anyoneUp) {
         allDownFor_ = 0;
         return;
     }

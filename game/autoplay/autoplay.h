@@ -81,7 +81,7 @@ private:
     void fire(Slot& slot, bool held);
     void letGo(Slot& slot);
     void pressOnAfterTheEnd(Slot& slot, PrTopDownCharInventory& player);
-    void restartSurvival(const std::array<PrTopDownCharInventory*, 4>& players);
+    void restartWhenAllDown(const std::array<PrTopDownCharInventory*, 4>& players);
     void build(MyDataMgr& economy);
 
     // Goal helpers: each sets the goal when it finds one and says so.

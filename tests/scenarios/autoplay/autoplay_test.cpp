@@ -216,10 +216,13 @@ INSTANTIATE_TEST_SUITE_P(SurvivalAndDeathMatch, FourPlayers,
                          ::testing::Values(FourPlayerCase{3, "Survival01", 2}, FourPlayerCase{2, "DeathMatch01", 4}),
                          [](const ::testing::TestParamInfo<FourPlayerCase>& p) { return std::string(p.param.level); });
 
-// Survival never ends by itself: with everyone down the bot starts a new match with the desktop's key.
-TEST(Autoplay, StartsSurvivalAgainOnceEveryoneIsDown) {
+// Where the start button brings no one back (survival; a mission without lives), the bot starts a
+// new match with the desktop's key once everyone is down.
+class AllDown : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AllDown, TheBotStartsANewMatch) {
     Game game;
-    ASSERT_TRUE(game.world.loadSceneNow("Survival01"));
+    ASSERT_TRUE(game.world.loadSceneNow(GetParam()));
     autoplay::Autoplay bot(game.world, game.hands, kSeed);
     game.play(&bot, 2, [] { return false; });
     const engine::Ref<PrTopDownCharInventory> fallen(game.players()[0]);
@@ -232,6 +235,8 @@ TEST(Autoplay, StartsSurvivalAgainOnceEveryoneIsDown) {
     EXPECT_TRUE(back) << "a new match brought player 1 back";
     EXPECT_EQ(game.world.log().count(engine::LogLevel::Error), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(SurvivalAndMission, AllDown, ::testing::Values("Survival01", "Mission01"));
 
 // Everything the world holds, in a text: objects with their places, the log, the next random number.
 std::string snapshot(engine::World& world) {
