@@ -15,6 +15,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/ui_system.h"
 #include "game/combat/char_inventory.h"
+#include "game/combat/fighter.h"
 #include "game/combat/weapon.h"
 #include "game/devices/door_manager.h"
 #include "game/devices/pickup_object.h"
@@ -24,7 +25,6 @@
 #include "game/economy/door_manager.h"
 #include "game/economy/tables.h"
 #include "game/enemies/destroyable_actor.h"
-#include "game/enemies/enemy_ai.h"
 #include "game/levels/end_level_zone.h"
 #include "game/levels/game_setup.h"
 #include "game/levels/my_game_setup.h"
@@ -51,7 +51,8 @@ constexpr float kTargetRange = 11;
 constexpr float kEyeHeight = 1.2f;
 constexpr float kCornerReached = 0.6f;
 
-enum PickupKind { kWeaponPickup, kHealthPickup, kAmmoPickup, kKeyPickup };
+// What lies tagged "Pickup": the item kinds, and anything else the use button takes from (a weapon stand).
+enum PickupKind { kWeaponPickup, kHealthPickup, kAmmoPickup, kKeyPickup, kOtherPickup };
 
 float flatDistance(engine::Vector3 a, engine::Vector3 b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
@@ -64,6 +65,7 @@ bool isKind(const engine::GameObject& g, int kind) {
         case kHealthPickup: return g.getComponent<PrPickupHealth>() != nullptr;
         case kAmmoPickup: return g.getComponent<PrPickupAmmo>() != nullptr;
         case kKeyPickup: return g.getComponent<PrPickupKey>() != nullptr;
+        case kOtherPickup: return g.getComponent<PrPickupObject>() == nullptr;
         default: return false;
     }
 }
@@ -76,6 +78,23 @@ int keysFor(const PrTopDownCharInventory& player, PrUsableDevice::Key key) {
         case PrUsableDevice::Key::Red: return player.RedKeys + player.FullKeys;
     }
     return 0;
+}
+
+// Something on the other side that still fights: an enemy, a practice dummy, a player of another team.
+bool hostile(const engine::GameObject& g, const PrTopDownCharInventory& player) {
+    const combat::Fighter* fighter = &g == &player.gameObject() ? nullptr : combat::fighterOf(g);
+    return fighter && fighter->fighterAlive() && fighter->fighterTeam() != player.team;
+}
+
+// Every hostile the player could shoot at.
+std::vector<const engine::GameObject*> foesOf(const engine::World& world, const PrTopDownCharInventory& player) {
+    std::vector<const engine::GameObject*> out;
+    for (const char* tag : {"Enemy", "Player"}) {
+        for (const engine::GameObject* g : world.findGameObjectsWithTag(tag)) {
+            if (hostile(*g, player)) out.push_back(g);
+        }
+    }
+    return out;
 }
 
 engine::GameObject* activeObject(engine::World& world, const std::string& name) {
@@ -281,7 +300,7 @@ void Autoplay::think(Slot& slot, PrTopDownCharInventory& player) {
 void Autoplay::chooseGoal(Slot& slot, PrTopDownCharInventory& player) {
     slot.hasGoal = false;
     const PrWeapon* weapon = player.currentWeapon();
-    if (!weapon && goToPickup(slot, player, kWeaponPickup)) return;
+    if (!weapon && (goToPickup(slot, player, kWeaponPickup) || goToPickup(slot, player, kOtherPickup))) return;
     if (player.ActualHealth * 5 < player.Health * 2 && goToPickup(slot, player, kHealthPickup)) return;
     if (weapon && weapon->ActualClips == 0 && weapon->ActualBullets * 3 < weapon->Bullets &&
         goToPickup(slot, player, kAmmoPickup)) {
@@ -426,20 +445,11 @@ bool Autoplay::goToEnemy(Slot& slot, const PrTopDownCharInventory& player) {
     const engine::Vector3 at = player.transform().position();
     const engine::GameObject* best = nullptr;
     float bestDistance = std::numeric_limits<float>::max();
-    for (engine::GameObject* g : world_.findGameObjectsWithTag("Enemy")) {
-        const auto* ai = g->getComponent<PrEnemyAI>();
-        if (!ai || ai->dead || ai->team == player.team || givenUp(g)) continue;
+    for (const engine::GameObject* g : foesOf(world_, player)) {
+        if (givenUp(g)) continue;
         const float d = flatDistance(at, g->transform().position());
         if (d < bestDistance) {
             best = g;
-            bestDistance = d;
-        }
-    }
-    for (PrTopDownCharInventory* other : world_.findObjectsOfType<PrTopDownCharInventory>()) {
-        if (other == &player || other->isDead || other->team == player.team) continue;
-        const float d = flatDistance(at, other->transform().position());
-        if (d < bestDistance) {
-            best = &other->gameObject();
             bestDistance = d;
         }
     }
@@ -503,13 +513,7 @@ void Autoplay::chooseTarget(Slot& slot, PrTopDownCharInventory& player) {
         slot.aiming = true;
         slot.aimAt = g.transform().position();
     };
-    for (engine::GameObject* g : world_.findGameObjectsWithTag("Enemy")) {
-        const auto* ai = g->getComponent<PrEnemyAI>();
-        if (ai && !ai->dead && ai->team != player.team) consider(*g);
-    }
-    for (PrTopDownCharInventory* other : world_.findObjectsOfType<PrTopDownCharInventory>()) {
-        if (other != &player && !other->isDead && other->team != player.team) consider(other->gameObject());
-    }
+    for (const engine::GameObject* g : foesOf(world_, player)) consider(*g);
     if (slot.aiming) return;
     // An objective's targets are shot once near enough.
     if (const PrObjectivesManager* manager = world_.findObjectOfType<PrObjectivesManager>()) {
