@@ -99,6 +99,39 @@ struct Graphics {
     }
 };
 
+// The bot's hands on the window's devices: while a simulated advertisement has the screen, nothing
+// the bot does reaches the game, as with a person's input in the window.
+class WindowHands final : public autoplay::Hands {
+public:
+    WindowHands(engine::World& world, engine::InputSystem& input) : world_(world), hands_(input) {}
+    void setAxis(const std::string& name, float value) override {
+        if (open()) hands_.setAxis(name, value);
+    }
+    void setButton(const std::string& name, bool held) override {
+        if (open()) hands_.setButton(name, held);
+    }
+    void tap(const std::string& name) override {
+        if (open()) hands_.tap(name);
+    }
+    void tapKey(const std::string& key) override {
+        if (open()) hands_.tapKey(key);
+    }
+    void pointerDown(int finger, engine::Vector2 at) override {
+        if (open()) hands_.pointerDown(finger, at);
+    }
+    void pointerMove(int finger, engine::Vector2 at) override {
+        if (open()) hands_.pointerMove(finger, at);
+    }
+    void pointerUp(int finger, engine::Vector2 at) override {
+        if (open()) hands_.pointerUp(finger, at);
+    }
+
+private:
+    bool open() const { return !shownAdvertisement(world_); }
+    engine::World& world_;
+    autoplay::InputHands hands_;
+};
+
 }  // namespace
 
 int runGame(const Options& opts) {
@@ -251,7 +284,7 @@ int runGame(const Options& opts) {
     Uint64 simulationTicks = 0, drawingTicks = 0;
     long drawCalls = 0;
     KeyboardStick stick;
-    autoplay::InputHands botHands(input);
+    WindowHands botHands(world, input);
     // The bot's own numbers come from the run's seed, so a seed gives one run.
     std::optional<autoplay::Autoplay> bot;
     if (opts.autoplay) bot.emplace(world, botHands, opts.seed);
