@@ -166,6 +166,20 @@ TEST(DesktopRun, AutoplayCompletesTheMissionTheSameWayEachTime) {
     fs::remove_all(dir);
 }
 
+// From the first scene on the live-server stand-in (advertisements on button presses), the bot agrees,
+// starts, picks a mode and taps a build point in the base.
+TEST(DesktopRun, AutoplayGoesFromTheStartIntoTheBase) {
+    const fs::path dir = tempDir();
+    const fs::path log = dir / "start.log";
+    ASSERT_EQ(run("--headless --seconds 20 --seed 1 --autoplay --data-dir " + (dir / "fresh").string() + " --log-file " + log.string()), 0);
+    const std::string text = readAll(log);
+    EXPECT_NE(text.find("simulated advertisement"), std::string::npos);
+    EXPECT_NE(text.find("PlayerCharacter(Clone)"), std::string::npos) << "a level started";
+    EXPECT_NE(text.find("点击建筑点"), std::string::npos) << "a build point was tapped";
+    EXPECT_EQ(text.find(" error "), std::string::npos);
+    fs::remove_all(dir);
+}
+
 TEST(DesktopRun, BadCommandLinesAndScriptsAreRefused) {
     const fs::path dir = tempDir();
     std::ofstream(dir / "bad.script") << "at soon quit\n";
