@@ -46,6 +46,7 @@ constexpr int kFire = 15;
 
 // The bot decides every few frames and steers in between, as a person's attention does.
 constexpr int kThinkFrames = 6;
+constexpr int kLookAroundFrames = 60;
 constexpr float kSightRange = 16;
 constexpr float kTargetRange = 11;
 constexpr float kEyeHeight = 1.2f;
@@ -114,8 +115,49 @@ int shownNumber(const engine::GameObject* g) {
 
 }  // namespace
 
+// What the scene holds that the bot reads all the time, looked up once a second rather than each
+// frame (a look-up by type walks every object). References read empty once their targets are gone.
+struct Autoplay::Seen {
+    engine::Ref<PrGameSetup> setup;
+    engine::Ref<MyPrGameSetup> mySetup;
+    engine::Ref<MyDataMgr> economy;
+    engine::Ref<PrObjectivesManager> objectives;
+    engine::Ref<PrEndLevelZone> endZone;
+    std::vector<engine::Ref<PrUsableDevice>> devices;
+    std::vector<engine::Ref<MyDoorManager>> doors;
+    std::vector<engine::Ref<PrTopDownCharInventory>> characters;
+
+    void lookAround(const engine::World& world) {
+        setup = world.findObjectOfType<PrGameSetup>();
+        mySetup = world.findObjectOfType<MyPrGameSetup>();
+        economy = world.findObjectOfType<MyDataMgr>();
+        objectives = world.findObjectOfType<PrObjectivesManager>();
+        endZone = world.findObjectOfType<PrEndLevelZone>();
+        devices.clear();
+        for (PrUsableDevice* d : world.findObjectsOfType<PrUsableDevice>()) devices.emplace_back(d);
+        doors.clear();
+        for (MyDoorManager* d : world.findObjectsOfType<MyDoorManager>()) doors.emplace_back(d);
+        characters.clear();
+        for (PrTopDownCharInventory* c : world.findObjectsOfType<PrTopDownCharInventory>()) characters.emplace_back(c);
+    }
+    // The players' characters: the game setup's own list where there is one, as it spawns and
+    // removes them.
+    std::vector<PrTopDownCharInventory*> players() const {
+        std::vector<PrTopDownCharInventory*> out;
+        auto add = [&](const engine::Ref<PrTopDownCharInventory>& c) {
+            if (c) out.push_back(c.get());
+        };
+        if (setup) std::for_each(setup->playersInventorys.begin(), setup->playersInventorys.end(), add);
+        else if (mySetup) add(mySetup->playersInventorys);
+        else std::for_each(characters.begin(), characters.end(), add);
+        return out;
+    }
+};
+
 Autoplay::Autoplay(engine::World& world, Hands& hands, std::uint64_t seed)
-    : world_(world), hands_(hands), random_(seed) {}
+    : world_(world), hands_(hands), random_(seed), seen_(std::make_unique<Seen>()) {}
+
+Autoplay::~Autoplay() = default;
 
 float Autoplay::chance() {
     return static_cast<float>(static_cast<double>(random_() >> 11) / 9007199254740992.0);
@@ -124,6 +166,7 @@ float Autoplay::chance() {
 void Autoplay::update() {
     ++frame_;
     if (world_.activeScene().name() != scene_) resetScene();
+    if (frame_ % kLookAroundFrames == 0) seen_->lookAround(world_);
     if (tapping_) {
         hands_.pointerUp(0, tapPoint_);
         tapping_ = false;
@@ -131,14 +174,14 @@ void Autoplay::update() {
     }
     // A level has a game setup or at least the on-screen joystick (which goes with a fallen player's
     // controls); menus may hold characters too, as previews.
-    const bool level = world_.findObjectOfType<PrGameSetup>() || world_.findObjectOfType<MyPrGameSetup>() ||
-                       activeObject(world_, "joystickArea");
+    const bool level = seen_->setup || seen_->mySetup || activeObject(world_, "joystickArea");
     if (level) playLevel();
     else playMenus();
 }
 
 void Autoplay::resetScene() {
     scene_ = world_.activeScene().name();
+    seen_->lookAround(world_);
     for (Slot& s : slots_) letGo(s);
     slots_ = {};
     opened_.clear();
@@ -197,9 +240,8 @@ void Autoplay::tapAt(engine::Vector2 at) {
 // ---- a level ----------------------------------------------------------------------------------------
 
 void Autoplay::playLevel() {
-    std::vector<PrTopDownCharInventory*> players = world_.findObjectsOfType<PrTopDownCharInventory>();
     std::array<PrTopDownCharInventory*, 4> bySlot{};
-    for (PrTopDownCharInventory* p : players) {
+    for (PrTopDownCharInventory* p : seen_->players()) {
         const int n = p->charController ? p->charController->playerNmb : 0;
         if (n >= 1 && n <= 4 && !bySlot[static_cast<std::size_t>(n - 1)]) bySlot[static_cast<std::size_t>(n - 1)] = p;
     }
@@ -233,7 +275,7 @@ void Autoplay::playLevel() {
         act(slot, *player);
     }
     restartWhenAllDown(bySlot);
-    MyDataMgr* economy = world_.findObjectOfType<MyDataMgr>();
+    MyDataMgr* economy = seen_->economy.get();
     if (!economy) return;
     if (!economy->ended()) {
         build(*economy);
@@ -245,7 +287,7 @@ void Autoplay::playLevel() {
 
 // After a level ends, or a player has died where the mode lets them back, the start button goes on.
 void Autoplay::pressOnAfterTheEnd(Slot& slot, PrTopDownCharInventory& player) {
-    const PrGameSetup* setup = world_.findObjectOfType<PrGameSetup>();
+    const PrGameSetup* setup = seen_->setup.get();
     const bool over = setup && setup->stage != PrGameSetup::GameStage::inGame;
     if (!over && !player.isDead) {
         slot.startWait = 180;
@@ -261,10 +303,10 @@ void Autoplay::pressOnAfterTheEnd(Slot& slot, PrTopDownCharInventory& player) {
 // itself; without lives a mission says to use F5): once every player is down, the desktop's new-match
 // key (F5 for one player to F8 for four) starts again. A base-defence level ends on its own instead.
 void Autoplay::restartWhenAllDown(const std::array<PrTopDownCharInventory*, 4>& players) {
-    const PrGameSetup* setup = world_.findObjectOfType<PrGameSetup>();
+    const PrGameSetup* setup = seen_->setup.get();
     using M = PrGameSetup::GameMode;
     const bool startBringsBack = !setup || setup->mode == M::DeathMatch || setup->mode == M::TeamDeathMatch ||
-                                 world_.findObjectOfType<MyDataMgr>();
+                                 seen_->economy;
     // The fallen may lie there or be gone already.
     const bool anyoneUp = std::any_of(players.begin(), players.end(), [](const PrTopDownCharInventory* p) { return p && !p->isDead; });
     if (startBringsBack || anyoneUp) {
@@ -308,7 +350,7 @@ void Autoplay::chooseGoal(Slot& slot, PrTopDownCharInventory& player) {
     }
     // In base defence the player holds the room: outside it the room's build points close and the
     // enemies on the march come for the player.
-    if (world_.findObjectOfType<MyDataMgr>()) {
+    if (seen_->economy) {
         setGoal(slot, slot.home, 1.5f, false);
         return;
     }
@@ -357,8 +399,9 @@ bool Autoplay::goToPickup(Slot& slot, const PrTopDownCharInventory& player, int 
 
 bool Autoplay::goToDevice(Slot& slot, const PrTopDownCharInventory& player) {
     const engine::Vector3 at = player.transform().position();
-    for (PrUsableDevice* device : world_.findObjectsOfType<PrUsableDevice>()) {
-        if (!device->IsEnabled || keysFor(player, device->KeyType) <= 0) continue;
+    for (const engine::Ref<PrUsableDevice>& ref : seen_->devices) {
+        PrUsableDevice* device = ref.get();
+        if (!device || !device->IsEnabled || keysFor(player, device->KeyType) <= 0) continue;
         // A device is worth a use while the door it opens is still shut.
         const auto* door = device->AffectedTarget ? device->AffectedTarget->getComponent<PrDoorManager>() : nullptr;
         if (!door || std::find(opened_.begin(), opened_.end(), device) != opened_.end()) continue;
@@ -387,11 +430,11 @@ bool Autoplay::worthUsing(const PrTopDownCharInventory& player) const {
 }
 
 bool Autoplay::goToObjective(Slot& slot, const PrTopDownCharInventory& player) {
-    const PrObjectivesManager* manager = world_.findObjectOfType<PrObjectivesManager>();
+    const PrObjectivesManager* manager = seen_->objectives.get();
     if (!manager) return false;
     const engine::Vector3 at = player.transform().position();
     if (manager->allObjectivesClear) {
-        const PrEndLevelZone* end = world_.findObjectOfType<PrEndLevelZone>();
+        const PrEndLevelZone* end = seen_->endZone.get();
         if (!end) return false;
         setGoal(slot, end->transform().position(), 0.5f, false);
         return true;
@@ -516,7 +559,7 @@ void Autoplay::chooseTarget(Slot& slot, PrTopDownCharInventory& player) {
     for (const engine::GameObject* g : foesOf(world_, player)) consider(*g);
     if (slot.aiming) return;
     // An objective's targets are shot once near enough.
-    if (const PrObjectivesManager* manager = world_.findObjectOfType<PrObjectivesManager>()) {
+    if (const PrObjectivesManager* manager = seen_->objectives.get()) {
         const PrObjective* objective = manager->current();
         if (objective && objective->objectiveActive && objective->ObjectiveType == PrObjective::objectives::Destroy) {
             best = kTargetRange;
@@ -687,7 +730,8 @@ void Autoplay::build(MyDataMgr& economy) {
         pickPrice = price;
         pickAt = at;
     };
-    for (const MyDoorManager* door : world_.findObjectsOfType<MyDoorManager>()) {
+    for (const engine::Ref<MyDoorManager>& door : seen_->doors) {
+        if (!door) continue;
         const auto* next = economy::levelRow(economy::doorlist, door->curlevel + 1);
         if (door->IsDie || !next || (*next)[1] > economy._oil) continue;
         if (door->curHp * 5 < static_cast<float>(door->maxHp() * 3)) consider(door->gameObject(), (*next)[0]);
@@ -696,7 +740,8 @@ void Autoplay::build(MyDataMgr& economy) {
         if (!pick && !point->getComponent<MyBullitePoint>()) consider(*point, MyDataMgr::kBuildPrice[0]);
     }
     if (!pick) {
-        for (const MyDoorManager* door : world_.findObjectsOfType<MyDoorManager>()) {
+        for (const engine::Ref<MyDoorManager>& door : seen_->doors) {
+            if (!door) continue;
             const auto* next = economy::levelRow(economy::doorlist, door->curlevel + 1);
             if (!door->IsDie && next && (*next)[1] <= economy._oil) consider(door->gameObject(), (*next)[0]);
         }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ namespace autoplay {
 class Autoplay {
 public:
     Autoplay(engine::World& world, Hands& hands, std::uint64_t seed);
+    ~Autoplay();
+    Autoplay(const Autoplay&) = delete;
+    Autoplay& operator=(const Autoplay&) = delete;
 
     // Call after each frame: the presses reach the game in the next one.
     void update();
@@ -40,6 +44,7 @@ public:
     static constexpr int kShootFinger = 5102;
 
 private:
+    struct Seen;
     // One player slot's state between frames.
     struct Slot {
         int player = 0;  // 1 to 4; 0 while the slot has no character
@@ -104,6 +109,7 @@ private:
     engine::World& world_;
     Hands& hands_;
     std::mt19937_64 random_;
+    std::unique_ptr<Seen> seen_;
     std::string scene_;
     long frame_ = 0;
     std::array<Slot, 4> slots_{};
