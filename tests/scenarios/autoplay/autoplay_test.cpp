@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,11 +16,11 @@
 #include "game/combat/char_inventory.h"
 #include "game/combat/weapon.h"
 #include "game/data/player_info.h"
+#include "game/data/settings.h"
 #include "game/economy/bullite_point.h"
 #include "game/economy/data_mgr.h"
 #include "game/economy/door_manager.h"
 #include "game/levels/game_setup.h"
-#include "game/data/settings.h"
 #include "game/player/char_controller.h"
 
 namespace {
