@@ -31,6 +31,7 @@
 #include "game/app/platform_message.h"
 #include "game/data/settings.h"
 #include "engine/ui/ui_system.h"
+#include "game/autoplay/autoplay.h"
 
 namespace desktop {
 namespace {
@@ -135,6 +136,39 @@ struct Graphics {
             if (ad) drawAdvertisement(list, ui.font(), *ad, w, h);
         });
     }
+};
+
+// The bot's hands on the window's devices: while a simulated advertisement has the screen, nothing
+// the bot does reaches the game, as with a person's input in the window.
+class WindowHands final : public autoplay::Hands {
+public:
+    WindowHands(engine::World& world, engine::InputSystem& input) : world_(world), hands_(input) {}
+    void setAxis(const std::string& name, float value) override {
+        if (open()) hands_.setAxis(name, value);
+    }
+    void setButton(const std::string& name, bool held) override {
+        if (open()) hands_.setButton(name, held);
+    }
+    void tap(const std::string& name) override {
+        if (open()) hands_.tap(name);
+    }
+    void tapKey(const std::string& key) override {
+        if (open()) hands_.tapKey(key);
+    }
+    void pointerDown(int finger, engine::Vector2 at) override {
+        if (open()) hands_.pointerDown(finger, at);
+    }
+    void pointerMove(int finger, engine::Vector2 at) override {
+        if (open()) hands_.pointerMove(finger, at);
+    }
+    void pointerUp(int finger, engine::Vector2 at) override {
+        if (open()) hands_.pointerUp(finger, at);
+    }
+
+private:
+    bool open() const { return !shownAdvertisement(world_); }
+    engine::World& world_;
+    autoplay::InputHands hands_;
 };
 
 }  // namespace
@@ -373,6 +407,10 @@ int runGame(const Options& given) {
     Uint64 simulationTicks = 0, drawingTicks = 0;
     long drawCalls = 0;
     KeyboardStick stick;
+    WindowHands botHands(world, input);
+    // The bot's own numbers come from the run's seed, so a seed gives one run.
+    std::optional<autoplay::Autoplay> bot;
+    if (opts.autoplay) bot.emplace(world, botHands, opts.seed);
     long framesRun = 0;
     bool open = true;
     std::optional<std::string> astray;
@@ -415,6 +453,7 @@ int runGame(const Options& given) {
         if (!replayer) {
             runner.runDue();
             stick.update(world, click);
+            if (bot) bot->update();
         }
         const Uint64 t1 = SDL_GetPerformanceCounter();
         if (gfx && !opts.headless) {

@@ -26,7 +26,8 @@ const char* usage() {
     return "usage: outpost [--headless] [--scene NAME|INDEX] [--frames N | --seconds S] [--fixed-dt S]\n"
            "               [--seed N] [--log-file FILE] [--content DIR] [--script FILE] [--screenshot FILE]\n"
            "               [--data-dir DIR] [--platform FILE|none] [--remote-switch-url URL] [--ca-file FILE] [--stats]\n"
-           "               [--record FILE | --replay FILE] [--census SECONDS] [--set KEY=VALUE]... [--players N]\n";
+           "               [--record FILE | --replay FILE] [--census SECONDS] [--set KEY=VALUE]... [--players N]\n"
+           "               [--autoplay]\n";
 }
 
 void setScene(Options& o, const std::string& scene) {
@@ -97,6 +98,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             const std::int64_t n = toWholeNumber(a, value());
             if (n < 1 || n > 4) throw std::invalid_argument("--players needs 1 to 4 players");
             o.players = static_cast<int>(n);
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
         } else if (a == "--stats") {
             o.stats = true;
         } else if (a == "--record") {
@@ -122,7 +125,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             {!o.recordFile.empty(), "--record"}, {!o.scene.empty(), "--scene"}, {o.frames.has_value(), "--frames"},
             {o.seconds.has_value(), "--seconds"}, {o.fixedDtGiven, "--fixed-dt"}, {o.seedGiven, "--seed"},
             {!o.scriptFile.empty(), "--script"}, {!o.platform.empty(), "--platform"}, {!o.storeValues.empty(), "--set"},
-            {!o.remoteSwitchUrl.empty(), "--remote-switch-url"}, {o.players.has_value(), "--players"}};
+            {!o.remoteSwitchUrl.empty(), "--remote-switch-url"}, {o.players.has_value(), "--players"},
+            {o.autoplay, "--autoplay"}};
         for (const auto& [given, name] : steering) {
             if (given) throw std::invalid_argument(std::string("--replay takes the run from the record: give no ") + name);
         }

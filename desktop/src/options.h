@@ -41,6 +41,7 @@ struct Options {
     std::string recordFile;        // write the run's inputs here
     std::string replayFile;        // run the inputs of this record instead of the devices
     std::optional<double> censusEvery;  // print what the engine holds every this many game seconds
+    bool autoplay = false;         // a bot plays every player slot through the inputs
     bool help = false;
     // Set by the Android entry, not the command line: the real Java side in place of the stand-in.
     std::function<std::unique_ptr<engine::JavaBridge>(engine::World&)> javaSide;

@@ -256,6 +256,7 @@ private:
     bool holdsAnyWeapon() const;
     bool rollingOrSprinting() const;
     void weaponInput();
+    void padFireStep();
     void throwStep();
     void reloadStep();
     void nextWeaponStep();
@@ -267,6 +268,7 @@ private:
     void aimArm();
     void createEffects();
     void layOutHUD(int playerNmb);
+    void hideOnScreenControls();
     // One warning naming every HUD element the character lacks.
     void reportMissingHUD();
     void showGrenades();
@@ -277,4 +279,5 @@ private:
     bool buttonUp(int entry) const;
     float axis(int entry) const;
     std::vector<std::string> reported_;
+    bool padFireHeld_ = false;
 };

@@ -9,6 +9,7 @@
 #include "engine/math/mathf.h"
 #include "engine/math/quaternion.h"
 #include "engine/platform/platform_services.h"
+#include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/layout.h"
 #include "game/combat/char_inventory.h"
@@ -342,6 +343,7 @@ void PrTopDownCharInventory::reportMissingHUD() {
 void PrTopDownCharInventory::layOutHUD(int playerNmb) {
     engine::Transform* roots[] = {HUDHealthBar ? HUDHealthBar->transform().parent() : nullptr,
                                   HUDWeaponBulletsBar ? HUDWeaponBulletsBar->transform().parent() : nullptr};
+    if (playerNmb >= 2) hideOnScreenControls();
     engine::Rect part;
     if (!splitScreen || !splitScreenPart(totalPlayers, playerNmb - 1, part)) {
         const float shift = multiplayerHUDOffset * static_cast<float>(playerNmb - 1);
@@ -375,6 +377,17 @@ void PrTopDownCharInventory::layOutHUD(int playerNmb) {
         if (auto* listener = charController->CamScript->getComponentInChildren<engine::AudioListener>(true)) {
             listener->setEnabled(false);
         }
+    }
+}
+
+// A pad plays this character: its on-screen buttons would lie over player 1's and take their touches.
+void PrTopDownCharInventory::hideOnScreenControls() {
+    engine::Transform* panel = HUDHealthBar ? HUDHealthBar->transform().parent() : nullptr;
+    engine::Transform* canvas = panel && panel->parent() ? panel->parent()->parent() : nullptr;
+    if (!canvas || !canvas->getComponent<engine::Canvas>()) return;
+    for (int i = 0; i < canvas->childCount(); ++i) {
+        engine::GameObject& control = canvas->child(i)->gameObject();
+        if (control.getComponent<engine::Button>() || control.getComponent<engine::PointerEvents>()) control.setActive(false);
     }
 }
 

@@ -16,12 +16,14 @@
 namespace {
 
 // Control-map entries read here.
+constexpr int kFireTrigger = 4;
 constexpr int kReload = 5;
 constexpr int kUse = 11;
 constexpr int kHolster = 6;
 constexpr int kNextWeaponAxis = 9;
 constexpr int kNextWeapon = 13;
 constexpr int kGrenade = 14;
+constexpr int kFire = 15;
 constexpr int kWeaponChangeAxis = 16;
 
 const engine::Name kOnBtnClickShoot{"OnBtnClickShoot"};
@@ -197,6 +199,22 @@ void PrTopDownCharInventory::weaponInput() {
     if (buttonDown(kUse)) useStep();
     if (buttonDown(kNextWeapon) || axis(kNextWeaponAxis) >= 0.5f || axis(kWeaponChangeAxis) != 0) nextWeaponStep();
     if (alwaysAim) Aiming = !UsingObject && !(charController && charController->Sprinting);
+    padFireStep();
+}
+
+// Players 2 to 4 play on pads and have no on-screen shoot button of their own: their fire button or
+// trigger presses and releases it.
+void PrTopDownCharInventory::padFireStep() {
+    if (!charController || charController->playerNmb < 2) return;
+    const bool held = button(kFire) || axis(kFireTrigger) >= 0.5f;
+    if (held == padFireHeld_) return;
+    padFireHeld_ = held;
+    if (held) {
+        OnBtnClickShootDown();
+        OnBtnClickShoot();
+    } else {
+        OnBtnClickShootUp();
+    }
 }
 
 void PrTopDownCharInventory::throwStep() {

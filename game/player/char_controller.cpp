@@ -81,7 +81,7 @@ void PrTopDownCharController::update() {
     if (!myjoystick) {
         if (engine::GameObject* area = find("joystickArea")) myjoystick = area->getComponent<MyJoystick>();
     }
-    const engine::Vector2 stick = myjoystick->input;
+    const engine::Vector2 stick = playerNmb >= 2 ? padStick() : myjoystick->input;
     float h = stick.x;
     float v = stick.y;
     if (crouch && Inventory->aiming()) {
@@ -108,6 +108,12 @@ void PrTopDownCharController::update() {
         charAnimator->setBool("Aiming", true);
     }
     Inventory->setUsingStamina(Sprinting);
+}
+
+// Players 2 to 4 play on pads: their movement axes are the stick, as a unit vector like the joystick's.
+engine::Vector2 PrTopDownCharController::padStick() const {
+    const auto& input = world().service<engine::InputSystem>();
+    return engine::Vector2{input.getAxis(playerCtrlMap.at(0)), input.getAxis(playerCtrlMap.at(1))}.normalized();
 }
 
 void PrTopDownCharController::onAnimatorMove() {

@@ -124,10 +124,12 @@ struct PrTopDownCharController : engine::Component {
 
     static void reflect(engine::TypeBuilder<PrTopDownCharController>& t);
 
-private:
     // The view yaw, in degrees: that of the rig of the camera the player sees (the follow camera's
-    // parent, or with the follow camera switched off the main camera's).
+    // parent, or with the follow camera switched off the main camera's). The stick steers by it.
     float cameraRigYaw() const;
+
+private:
+    engine::Vector2 padStick() const;
     // Turns towards `to` by the interpolation factor, keeping only the yaw.
     void turnTowards(const engine::Quaternion& to, float factor);
     // The sphere cast over the standing capsule's height: something is in the way of standing up.

@@ -143,6 +143,43 @@ TEST(DesktopRun, TheSameSeedGivesTheSameLog) {
     fs::remove_all(dir);
 }
 
+// The bot plays the mission to its end headless; the same seed plays it the same way.
+TEST(DesktopRun, AutoplayCompletesTheMissionTheSameWayEachTime) {
+    const fs::path dir = tempDir();
+    // A bake's line carries its wall time.
+    auto withoutBakeTimes = [](std::string log) {
+        for (std::size_t at = log.find("baked in "); at != std::string::npos; at = log.find("baked in ", at + 1)) {
+            log.erase(at + 9, log.find(" ms", at) - (at + 9));
+        }
+        return log;
+    };
+    std::string logs[2];
+    for (int i = 0; i < 2; ++i) {
+        const fs::path file = dir / ("autoplay" + std::to_string(i) + ".log");
+        ASSERT_EQ(run("--headless --scene Mission01 --seconds 140 --seed 1 --platform none --autoplay --log-file " + file.string()), 0);
+        logs[i] = withoutBakeTimes(readAll(file));
+    }
+    EXPECT_NE(logs[0].find("All Objectives Compeleted"), std::string::npos);
+    EXPECT_NE(logs[0].find("Level Complete - Loading Next Level"), std::string::npos);
+    EXPECT_EQ(logs[0].find(" error "), std::string::npos);
+    EXPECT_EQ(logs[0], logs[1]);
+    fs::remove_all(dir);
+}
+
+// From the first scene on the live-server stand-in (advertisements on button presses), the bot agrees,
+// starts, picks a mode and taps a build point in the base.
+TEST(DesktopRun, AutoplayGoesFromTheStartIntoTheBase) {
+    const fs::path dir = tempDir();
+    const fs::path log = dir / "start.log";
+    ASSERT_EQ(run("--headless --seconds 20 --seed 1 --autoplay --data-dir " + (dir / "fresh").string() + " --log-file " + log.string()), 0);
+    const std::string text = readAll(log);
+    EXPECT_NE(text.find("simulated advertisement"), std::string::npos);
+    EXPECT_NE(text.find("PlayerCharacter(Clone)"), std::string::npos) << "a level started";
+    EXPECT_NE(text.find("点击建筑点"), std::string::npos) << "a build point was tapped";
+    EXPECT_EQ(text.find(" error "), std::string::npos);
+    fs::remove_all(dir);
+}
+
 TEST(DesktopRun, BadCommandLinesAndScriptsAreRefused) {
     const fs::path dir = tempDir();
     std::ofstream(dir / "bad.script") << "at soon quit\n";

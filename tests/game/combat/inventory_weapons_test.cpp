@@ -91,6 +91,54 @@ TEST_F(InventoryWeapons, AHeldButtonFiresAtTheRepeatRateWhateverTheFireRate) {
     EXPECT_EQ(rifle.ActualBullets, rifle.Bullets - 9);
 }
 
+// A pad player has no on-screen shoot button: its fire button or trigger is it. Player 1 shoots with
+// the on-screen button alone (the desktop presses it for the mouse and keys).
+TEST_F(InventoryWeapons, APadPlayersFireInputIsItsShootButton) {
+    struct Case {
+        int player;
+        const char* input;
+        bool isAxis;
+        bool shoots;
+    };
+    for (const Case& c : {Case{1, "Fire", false, false}, Case{2, "Fire", false, false}, Case{2, "Fire2", false, true},
+                          Case{2, "FireTrigger2", true, true}, Case{3, "Fire3", false, true}, Case{4, "Fire2", false, false}}) {
+        SCOPED_TRACE(std::to_string(c.player) + " " + c.input);
+        spawn(false, [&](PrTopDownCharInventory&) { controller->playerNmb = c.player; });
+        PrWeapon& rifle = pickUp(kRifle);
+        run(0.2f);
+        const int before = rifle.ActualBullets;
+        if (c.isAxis) input.setAxis(c.input, 1);
+        else input.press(c.input);
+        world.tick(kDt);
+        EXPECT_EQ(rifle.ActualBullets, c.shoots ? before - 1 : before);
+        EXPECT_EQ(inventory->Aiming, c.shoots);
+        if (c.isAxis) input.setAxis(c.input, 0);
+        else input.release(c.input);
+        world.tick(kDt);
+        EXPECT_FALSE(inventory->Aiming) << "letting go is the button's release";
+        run(1);
+        EXPECT_EQ(rifle.ActualBullets, c.shoots ? before - 1 : before) << "and ends the repeat";
+        world.destroy(*character);
+        world.tick(kDt);
+    }
+}
+
+TEST_F(InventoryWeapons, OnlyPlayerOneKeepsTheOnScreenButtons) {
+    for (int player = 1; player <= 4; ++player) {
+        SCOPED_TRACE(player);
+        spawn(false, [&](PrTopDownCharInventory&) { controller->playerNmb = player; });
+        engine::Transform* canvas = inventory->HUDHealthBar->transform().parent()->parent()->parent();
+        for (const char* name : {"ShootButton", "RollButton", "CrouchButton", "ReloadButton", "UseButton"}) {
+            engine::Transform* button = canvas->find(name);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->gameObject().activeSelf(), player == 1) << name;
+        }
+        EXPECT_TRUE(inventory->HUDHealthBar->activeInHierarchy()) << "the health and weapon panels stay";
+        world.destroy(*character);
+        world.tick(kDt);
+    }
+}
+
 TEST_F(InventoryWeapons, TheLastBulletStartsTheReloadAndReloadInsideTheWindowCompletesIt) {
     spawn();
     PrWeapon& rifle = pickUp(kRifle);

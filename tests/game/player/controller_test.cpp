@@ -74,6 +74,32 @@ TEST_F(Controller, LaterPlayersReadTheirOwnInputsAndAlwaysAimWithTheSticks) {
     EXPECT_FALSE(second->AimTargetVisual->activeSelf());
 }
 
+// Players 2 to 4 play on pads: their own movement axes steer them, the on-screen stick only player 1.
+TEST_F(Controller, APadPlayerWalksByItsOwnAxesAndNotByTheOnScreenStick) {
+    engine::GameObject& root = world.instantiate(content->loadTemplate("characters/player"), {6, 0, 0},
+                                                 engine::Quaternion::identity());
+    auto* second = root.getComponentInChildren<PrTopDownCharController>();
+    second->playerNmb = 2;
+    world.tick(kDt);
+    const engine::Vector3 firstAt = soldier().position(), secondAt = second->transform().position();
+
+    holdStick({60, 0});
+    run(30);
+    EXPECT_GT((soldier().position() - firstAt).magnitude(), 0.5f) << "the stick walks player 1";
+    EXPECT_LT((second->transform().position() - secondAt).magnitude(), 0.05f) << "and leaves player 2 standing";
+
+    input.pointerUp(1, kStick);
+    run(60);  // player 1 comes to rest
+    const engine::Vector3 firstStopped = soldier().position();
+    input.setAxis("Horizontal2", 0.3f);
+    world.tick(kDt);
+    run(60);
+    const engine::Vector3 moved = second->transform().position() - secondAt;
+    const engine::Vector3 right = engine::Quaternion::euler(0, second->cameraRigYaw(), 0) * engine::Vector3::right();
+    EXPECT_GT(engine::Vector3::dot(moved, right), 1.0f) << "player 2 walks the way its stick points";
+    EXPECT_LT((soldier().position() - firstStopped).magnitude(), 0.05f) << "player 1 does not hear pad 2";
+}
+
 TEST_F(Controller, WithoutAMainCameraStartWarns) {
     PlayerSandbox bare;
     engine::GameObject& root = bare.spawnPlayer();
