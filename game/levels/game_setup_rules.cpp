@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int kUnlimitedLives = 99999;
+constexpr const char* kMenuScene = "my001";
 
 std::string twoDigits(int value) {
     char text[16];
@@ -306,7 +307,13 @@ void PrGameSetup::LoadNextLevel() {
         case GameMode::TeamDeathMatch: break;
     }
     const int next = levelSettings->actualLevel;
-    if (levels && next >= 0 && next < static_cast<int>(levels->size())) world().loadScene((*levels)[next]);
+    if (levels && next >= 0 && next < static_cast<int>(levels->size())) {
+        world().loadScene((*levels)[next]);
+        return;
+    }
+    // Past the mode's last level the players would stay on a finished level for good.
+    log().info("The last level is done - back to the menu");
+    world().loadScene(kMenuScene);
 }
 
 // A wave record that would read outside its lists is a content error, reported once at the start.
