@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "desktop/src/register_all.h"
 #include "desktop/standin/standin.h"
@@ -101,6 +102,18 @@ TEST_F(Levels, SurvivalRunsItsWavesAndTheTimerForAMinute) {
     EXPECT_EQ(errors(), 0);
 }
 
+TEST_F(Levels, SurvivalEnemiesWalkTheirRouteAndFindThePlayer) {
+    load("Survival01", {true, false, false, false});
+    bool found = false;
+    play(30, [&](float) {
+        for (PrEnemyAI* enemy : world.findObjectsOfType<PrEnemyAI>()) {
+            found = found || (enemy->playerIsVisible && enemy->playerTransform &&
+                              &enemy->playerTransform->gameObject() == &setup->playersInventorys[0]->gameObject());
+        }
+    });
+    EXPECT_TRUE(found) << "the player standing at the start is seen by an enemy on the route";
+}
+
 TEST_F(Levels, DeathMatchEndsAtTenFragsAndTheStartButtonOpensANewMatch) {
     load("DeathMatch01", {true, true, false, false});
     ASSERT_EQ(setup->actualPlayerCount, 2);
@@ -126,6 +139,29 @@ TEST_F(Levels, DeathMatchEndsAtTenFragsAndTheStartButtonOpensANewMatch) {
     play(0.1f, [](float) {});
     EXPECT_EQ(setup->stage, Stage::inGame);
     EXPECT_EQ(setup->playersFrags[0], 0);
+    EXPECT_EQ(errors(), 0);
+}
+
+TEST_F(Levels, TheMatchWonPageStartsANewMatchOrGoesBackToTheMenu) {
+    load("DeathMatch01", {true, true, false, false});
+    engine::GameObject& page = *setup->playerWinsText;
+    EXPECT_FALSE(page.activeSelf()) << "hidden while the match runs";
+    const auto win = [&] {
+        for (int i = 0; i < setup->fragsToWin; ++i) setup->NewFrag(1);
+        play(0.1f, [](float) {});
+    };
+    win();
+    EXPECT_TRUE(page.activeSelf());
+    EXPECT_EQ(text(setup->playerWinsText), "Player 2 Wins");
+    page.transform().find("BtnContinue")->gameObject().getComponent<engine::Button>()->onClick.invoke(*setup);
+    play(0.1f, [](float) {});
+    EXPECT_EQ(setup->stage, Stage::inGame);
+    EXPECT_FALSE(page.activeSelf());
+
+    win();
+    input.tap("Menu");
+    play(0.1f, [](float) {});
+    EXPECT_EQ(world.activeScene().name(), "my001");
     EXPECT_EQ(errors(), 0);
 }
 
@@ -199,11 +235,27 @@ TEST_F(Levels, TowerDefenceIsWonWhenTheLastMarcherFallsAndGoesOnToTheNextLevel) 
     EXPECT_EQ(text(world.find("MarchersLeft")), "MARCHERS LEFT 0");
     EXPECT_NE(world.find("LevelCompleteUI(Clone)"), nullptr);
 
+    PrLevelSettings& levels = content->asset<PrLevelSettings>("settings/levels");
+    const std::vector<std::string> shipped = levels.availableTowerDefenseLevels;
+    levels.availableTowerDefenseLevels = {"TowerDefense01", "BaseDefense01"};
     world.find("BtnContinue")->getComponent<engine::Button>()->onClick.invoke(*setup);
     play(0.2f, [](float) {});
     EXPECT_EQ(logCount("Level Complete - Loading Next Level"), 1);
     EXPECT_EQ(world.activeScene().name(), "BaseDefense01") << "the next entry of the tower-defence list";
-    content->asset<PrLevelSettings>("settings/levels").actualLevel = 0;
+    levels.availableTowerDefenseLevels = shipped;
+    levels.actualLevel = 0;
+}
+
+TEST_F(Levels, PastTheLastTowerDefenceLevelNextLevelGoesBackToTheMenu) {
+    PrLevelSettings& levels = content->asset<PrLevelSettings>("settings/levels");
+    levels.actualLevel = static_cast<int>(levels.availableTowerDefenseLevels.size()) - 1;
+    load("TowerDefense01", {true, false, false, false});
+    setup->SetLevelComplete();
+    input.tap("Player1Start");
+    play(0.2f, [](float) {});
+    EXPECT_EQ(logCount("The last level is done - back to the menu"), 1);
+    EXPECT_EQ(world.activeScene().name(), "my001");
+    levels.actualLevel = 0;
 }
 
 }  // namespace
