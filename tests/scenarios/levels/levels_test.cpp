@@ -10,6 +10,7 @@
 #include "desktop/standin/standin.h"
 #include "engine/content/content.h"
 #include "engine/input/input_system.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform/platform_services.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
@@ -100,6 +101,15 @@ TEST_F(Levels, SurvivalRunsItsWavesAndTheTimerForAMinute) {
     EXPECT_EQ(text(setup->HUDSurvivalTimer).substr(0, 2), "01");
     EXPECT_EQ(text(setup->HUDSurvivalActualWave).rfind("Wave ", 0) == 0 || setup->survivalStage == PrGameSetup::SurvivalStage::WaitingWave, true);
     EXPECT_EQ(errors(), 0);
+}
+
+TEST_F(Levels, ShotsAtAPlayerOnASpawnPointReachThePlayer) {
+    load("Survival01", {true, false, false, false});
+    world.tick(kDt);
+    // Player 1 stands inside the first spawn point's volume, at (0, 0, -2).
+    engine::RaycastHit hit;
+    ASSERT_TRUE(world.service<engine::PhysicsWorld>().raycast({0, 1.5f, -10}, {0, 0, 1}, hit, 20));
+    EXPECT_EQ(hit.gameObject, &setup->playersInventorys[0]->gameObject()) << hit.gameObject->name();
 }
 
 TEST_F(Levels, SurvivalEnemiesWalkTheirRouteAndFindThePlayer) {
