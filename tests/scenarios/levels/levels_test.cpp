@@ -168,9 +168,20 @@ TEST_F(Levels, TheMatchWonPageStartsANewMatchOrGoesBackToTheMenu) {
     EXPECT_EQ(setup->stage, Stage::inGame);
     EXPECT_FALSE(page.activeSelf());
 
+    // Player 2's pad: its Start begins a new match, its Back leaves for the menu.
+    const auto press = [&](engine::PadButton button) {
+        input.setPadButton(2, button, true);
+        play(0.04f, [](float) {});
+        input.setPadButton(2, button, false);
+        play(0.06f, [](float) {});
+    };
     win();
-    input.tap("Menu");
-    play(0.1f, [](float) {});
+    press(engine::PadButton::Start);
+    EXPECT_EQ(setup->stage, Stage::inGame);
+    EXPECT_FALSE(page.activeSelf());
+
+    win();
+    press(engine::PadButton::Back);
     EXPECT_EQ(world.activeScene().name(), "my001");
     EXPECT_EQ(errors(), 0);
 }
