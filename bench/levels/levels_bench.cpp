@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/platform/platform_services.h"
+#include "game/combat/char_inventory.h"
 #include "game/data/player_info.h"
 #include "game/enemies/enemy_ai.h"
 #include "game/enemies/enemy_spawner.h"
@@ -57,7 +58,11 @@ void BM_SurvivalFrameAtWave20With150Enemies(benchmark::State& state) {
         PrGameSetup& setup = *level.setup;
         while (setup.actualWaveHUD < 20) setup.SetSurvivalWave();
         for (int i = 0; i < 150; ++i) setup.SurvivalSpawnEnemy();
-        for (int i = 0; i < 50; ++i) level.world.tick(kDt);
+        level.world.tick(kDt);
+        // Once it has started, the player is made to outlive the stretch: the enemies hunt and shoot
+        // to its end.
+        setup.playersInventorys.at(0)->ActualHealth = 1 << 30;
+        for (int i = 1; i < 50; ++i) level.world.tick(kDt);
         const double start = bench::threadNs();
         for (int i = 0; i < kTimedFrames; ++i) level.world.tick(kDt);
         const double ms = (bench::threadNs() - start) / 1e6 / kTimedFrames;
@@ -65,6 +70,7 @@ void BM_SurvivalFrameAtWave20With150Enemies(benchmark::State& state) {
         frameMs.push_back(ms);
         state.counters["wave"] = setup.actualWaveHUD;
         state.counters["alive"] = level.liveEnemies();
+        state.counters["player_down"] = setup.playersInventorys.at(0)->isDead;
     }
     std::sort(frameMs.begin(), frameMs.end());
     state.counters["frame_ms"] = bench::quantile(frameMs, 0.5);
