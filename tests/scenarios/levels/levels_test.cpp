@@ -103,6 +103,25 @@ TEST_F(Levels, SurvivalRunsItsWavesAndTheTimerForAMinute) {
     EXPECT_EQ(errors(), 0);
 }
 
+TEST_F(Levels, SurvivalIsLostWithBothPlayersDownAndPlayerTwosStartPlaysItAgain) {
+    load("Survival01", {true, true, false, false});
+    world.tick(kDt);
+    input.tap("Player2Start");
+    world.tick(kDt);
+    EXPECT_GT(world.findObjectOfType<PrGameSetup>()->survivalTimer, 2.5f * kDt) << "nothing to go on from while the game runs";
+    kill(0, 1);
+    kill(1, 1);
+    world.tick(kDt);
+    EXPECT_EQ(logCount("You Lose"), 1);
+    ASSERT_TRUE(setup->actualGameOverUI);
+    input.tap("Player2Start");
+    play(0.1f, [](float) {});
+    setup = world.findObjectOfType<PrGameSetup>();
+    ASSERT_NE(setup, nullptr);
+    EXPECT_FALSE(setup->actualGameOverUI) << "the level started again";
+    EXPECT_EQ(errors(), 0);
+}
+
 TEST_F(Levels, ShotsAtAPlayerOnASpawnPointReachThePlayer) {
     load("Survival01", {true, false, false, false});
     world.tick(kDt);
