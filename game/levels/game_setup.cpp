@@ -298,12 +298,14 @@ void PrGameSetup::StartButtonPressed(int slot) {
             respawn(slot);
         }
     } else {
-        // Survival and tower defence end on the game-over and level-complete pages; player 1 goes on.
-        if (slot == 0 && stage == GameStage::levelComplete) {
+        // Survival and tower defence end on the game-over and level-complete pages; any player in the
+        // game goes on, so a pad player need not reach for the keyboard.
+        if (!inGame(slot)) return;
+        if (stage == GameStage::levelComplete) {
             LevelDone();
-        } else if (slot == 0 && gameOverShown()) {
+        } else if (gameOverShown()) {
             RestartLvlFromLastObjective(actualPlayerCount);
-        } else if (mode == GameMode::TowerDefense && inGame(slot) && isDead(slot) && !gameOverShown()) {
+        } else if (mode == GameMode::TowerDefense && isDead(slot)) {
             respawn(slot);
         }
     }

@@ -309,14 +309,14 @@ void PrGameSetup::LoadNextLevel() {
         case GameMode::TeamDeathMatch: break;
     }
     const int next = levelSettings->actualLevel;
-    if (!levels) return;
-    // The list's end, or a next level the build lacks, would leave the players on a finished level for good.
-    const bool listed = next >= 0 && next < static_cast<int>(levels->size());
-    if (!listed || !PrLevelSettings::loadListedLevel(world(), (*levels)[next])) {
-        const std::string menu = menuScene();
-        log().info("Back to " + menu);
-        world().loadScene(menu);
-    }
+    const bool listed = levels && next >= 0 && next < static_cast<int>(levels->size());
+    if (listed && PrLevelSettings::loadListedLevel(world(), (*levels)[next])) return;
+    // Past the mode's last level, or at a next level the build lacks, the players would stay on a
+    // finished level for good.
+    if (!listed) log().info("The last level is done - back to the menu");
+    const std::string menu = menuScene();
+    log().info("Back to " + menu);
+    world().loadScene(menu);
 }
 
 std::string PrGameSetup::menuScene() const {

@@ -3,7 +3,16 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 
+namespace {
+
+constexpr int kIgnoreRaycastLayer = 2;
+
+}  // namespace
+
+// The volume only tells whether a player stands in it: on the layer that queries skip, the shots
+// aimed at a player standing there and the sight rays pass through it.
 void PrSpawnPoint::start() {
+    gameObject().setLayer(kIgnoreRaycastLayer);
     for (engine::Transform* child : transform().children()) child->gameObject().setActive(false);
 }
 

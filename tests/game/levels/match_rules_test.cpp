@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/anim/animator.h"
@@ -285,18 +286,48 @@ TEST_F(MatchRules, AnEndZoneUnderTheSetupReportsThePlayerStandingInIt) {
     EXPECT_EQ(setup->stage, Stage::levelComplete);
 }
 
-TEST_F(MatchRules, TheNextLevelComesFromTheModesListAndNothingLoadsPastItsEnd) {
-    playerInfo();
-    inGame({true, false, false, false});
-    start({.mode = "SinglePlayer", .playerCount = 1});
-    world.tick(kDt);
-    levels.availableSinglePlayerLevels = {"TestLevel"};
-    setup->actualLevel = 0;
-    setup->LevelDone();
-    EXPECT_TRUE(world.log().contains("Level Complete - Loading Next Level"));
-    EXPECT_EQ(levels.actualLevel, 1);
-    world.tick(kDt);
-    EXPECT_NE(world.find("GameSetup"), nullptr) << "past the last level nothing loads";
+TEST_F(MatchRules, TheNextLevelComesFromTheModesListAndTheMenuFollowsItsEnd) {
+    auto shipped = std::tie(levels.availableSinglePlayerLevels, levels.availableCoopLevels,
+                            levels.availableMultiplayerLevels, levels.availableTowerDefenseLevels,
+                            levels.availableSurvivalLevels);
+    const auto kept = std::make_tuple(levels.availableSinglePlayerLevels, levels.availableCoopLevels,
+                                      levels.availableMultiplayerLevels, levels.availableTowerDefenseLevels,
+                                      levels.availableSurvivalLevels);
+    levels.availableSinglePlayerLevels = {"S0", "S1"};
+    levels.availableCoopLevels = {"C0", "C1"};
+    levels.availableMultiplayerLevels = {"D0", "D1"};
+    levels.availableTowerDefenseLevels = {"T0", "T1"};
+    levels.availableSurvivalLevels = {"V0", "V1"};
+    // A build of empty scenes, one a name, so the test sees which of them loads.
+    std::vector<engine::SceneEntry> build{{"my001", ""}};
+    for (const char* name : {"S1", "C1", "D1", "T1", "V1"}) build.push_back({name, ""});
+    world.setBuildList(build);
+    world.setSceneBuilder([](engine::World&, const engine::SceneEntry& e) { return engine::SceneContent{e.name, {}, {}}; });
+    struct Case {
+        Mode mode;
+        int level;
+        const char* loaded;
+    };
+    const Case cases[] = {
+        {Mode::SinglePlayer, 0, "S1"}, {Mode::SinglePlayer, 1, "my001"}, {Mode::Coop, 0, "C1"},
+        {Mode::DeathMatch, 0, "D1"},   {Mode::TowerDefense, 0, "T1"},    {Mode::TowerDefense, 1, "my001"},
+        {Mode::TowerDefense, 5, "my001"}, {Mode::Survival, 0, "V1"},     {Mode::TeamDeathMatch, 0, "my001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("mode ") + std::to_string(static_cast<int>(c.mode)) + ", level " + std::to_string(c.level));
+        inGame({true, false, false, false});
+        start({.mode = "Coop", .playerCount = 1});
+        setup->mode = c.mode;
+        setup->stage = Stage::levelComplete;
+        setup->actualLevel = c.level;
+        setup->LoadNextLevel();
+        world.tick(kDt);
+        EXPECT_EQ(world.activeScene().name(), c.loaded);
+        EXPECT_EQ(levels.actualLevel, c.level + 1);
+        EXPECT_EQ(world.log().contains("The last level is done - back to the menu"), c.loaded == std::string("my001"));
+        world.log().clear();
+    }
+    shipped = kept;
     levels.actualLevel = 0;
 }
 

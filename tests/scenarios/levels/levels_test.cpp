@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "desktop/src/register_all.h"
 #include "desktop/standin/standin.h"
 #include "engine/content/content.h"
 #include "engine/input/input_system.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform/platform_services.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
@@ -101,6 +103,46 @@ TEST_F(Levels, SurvivalRunsItsWavesAndTheTimerForAMinute) {
     EXPECT_EQ(errors(), 0);
 }
 
+TEST_F(Levels, SurvivalIsLostWithBothPlayersDownAndPlayerTwosStartPlaysItAgain) {
+    load("Survival01", {true, true, false, false});
+    world.tick(kDt);
+    input.tap("Player2Start");
+    world.tick(kDt);
+    EXPECT_GT(world.findObjectOfType<PrGameSetup>()->survivalTimer, 2.5f * kDt) << "nothing to go on from while the game runs";
+    kill(0, 1);
+    kill(1, 1);
+    world.tick(kDt);
+    EXPECT_EQ(logCount("You Lose"), 1);
+    ASSERT_TRUE(setup->actualGameOverUI);
+    input.tap("Player2Start");
+    play(0.1f, [](float) {});
+    setup = world.findObjectOfType<PrGameSetup>();
+    ASSERT_NE(setup, nullptr);
+    EXPECT_FALSE(setup->actualGameOverUI) << "the level started again";
+    EXPECT_EQ(errors(), 0);
+}
+
+TEST_F(Levels, ShotsAtAPlayerOnASpawnPointReachThePlayer) {
+    load("Survival01", {true, false, false, false});
+    world.tick(kDt);
+    // Player 1 stands inside the first spawn point's volume, at (0, 0, -2).
+    engine::RaycastHit hit;
+    ASSERT_TRUE(world.service<engine::PhysicsWorld>().raycast({0, 1.5f, -10}, {0, 0, 1}, hit, 20));
+    EXPECT_EQ(hit.gameObject, &setup->playersInventorys[0]->gameObject()) << hit.gameObject->name();
+}
+
+TEST_F(Levels, SurvivalEnemiesWalkTheirRouteAndFindThePlayer) {
+    load("Survival01", {true, false, false, false});
+    bool found = false;
+    play(30, [&](float) {
+        for (PrEnemyAI* enemy : world.findObjectsOfType<PrEnemyAI>()) {
+            found = found || (enemy->playerIsVisible && enemy->playerTransform &&
+                              &enemy->playerTransform->gameObject() == &setup->playersInventorys[0]->gameObject());
+        }
+    });
+    EXPECT_TRUE(found) << "the player standing at the start is seen by an enemy on the route";
+}
+
 TEST_F(Levels, DeathMatchEndsAtTenFragsAndTheStartButtonOpensANewMatch) {
     load("DeathMatch01", {true, true, false, false});
     ASSERT_EQ(setup->actualPlayerCount, 2);
@@ -126,6 +168,40 @@ TEST_F(Levels, DeathMatchEndsAtTenFragsAndTheStartButtonOpensANewMatch) {
     play(0.1f, [](float) {});
     EXPECT_EQ(setup->stage, Stage::inGame);
     EXPECT_EQ(setup->playersFrags[0], 0);
+    EXPECT_EQ(errors(), 0);
+}
+
+TEST_F(Levels, TheMatchWonPageStartsANewMatchOrGoesBackToTheMenu) {
+    load("DeathMatch01", {true, true, false, false});
+    engine::GameObject& page = *setup->playerWinsText;
+    EXPECT_FALSE(page.activeSelf()) << "hidden while the match runs";
+    const auto win = [&] {
+        for (int i = 0; i < setup->fragsToWin; ++i) setup->NewFrag(1);
+        play(0.1f, [](float) {});
+    };
+    win();
+    EXPECT_TRUE(page.activeSelf());
+    EXPECT_EQ(text(setup->playerWinsText), "Player 2 Wins");
+    page.transform().find("BtnContinue")->gameObject().getComponent<engine::Button>()->onClick.invoke(*setup);
+    play(0.1f, [](float) {});
+    EXPECT_EQ(setup->stage, Stage::inGame);
+    EXPECT_FALSE(page.activeSelf());
+
+    // Player 2's pad: its Start begins a new match, its Back leaves for the menu.
+    const auto press = [&](engine::PadButton button) {
+        input.setPadButton(2, button, true);
+        play(0.04f, [](float) {});
+        input.setPadButton(2, button, false);
+        play(0.06f, [](float) {});
+    };
+    win();
+    press(engine::PadButton::Start);
+    EXPECT_EQ(setup->stage, Stage::inGame);
+    EXPECT_FALSE(page.activeSelf());
+
+    win();
+    press(engine::PadButton::Back);
+    EXPECT_EQ(world.activeScene().name(), "my001");
     EXPECT_EQ(errors(), 0);
 }
 
@@ -180,7 +256,7 @@ TEST_F(Levels, TowerDefenceMarchersWalkTheRouteTowardTheBase) {
     EXPECT_EQ(errors(), 0);
 }
 
-TEST_F(Levels, TowerDefenceIsWonWhenTheLastMarcherFallsAndGoesOnAtTheListsEnd) {
+TEST_F(Levels, TowerDefenceIsWonWhenTheLastMarcherFallsAndGoesOnToTheNextLevel) {
     content->asset<PrLevelSettings>("settings/levels").actualLevel = 0;
     load("TowerDefense01", {true, false, false, false});
     PrEnemySpawner* gate = world.findObjectOfType<PrEnemySpawner>();
@@ -199,12 +275,27 @@ TEST_F(Levels, TowerDefenceIsWonWhenTheLastMarcherFallsAndGoesOnAtTheListsEnd) {
     EXPECT_EQ(text(world.find("MarchersLeft")), "MARCHERS LEFT 0");
     EXPECT_NE(world.find("LevelCompleteUI(Clone)"), nullptr);
 
+    PrLevelSettings& levels = content->asset<PrLevelSettings>("settings/levels");
+    const std::vector<std::string> shipped = levels.availableTowerDefenseLevels;
+    levels.availableTowerDefenseLevels = {"TowerDefense01", "BaseDefense01"};
     world.find("BtnContinue")->getComponent<engine::Button>()->onClick.invoke(*setup);
     play(0.2f, [](float) {});
     EXPECT_EQ(logCount("Level Complete - Loading Next Level"), 1);
-    EXPECT_EQ(world.activeScene().name(), "Title") << "the tower-defence list has one level; its end leads back";
-    EXPECT_EQ(logCount("Back to Title"), 1);
-    content->asset<PrLevelSettings>("settings/levels").actualLevel = 0;
+    EXPECT_EQ(world.activeScene().name(), "BaseDefense01") << "the next entry of the tower-defence list";
+    levels.availableTowerDefenseLevels = shipped;
+    levels.actualLevel = 0;
+}
+
+TEST_F(Levels, PastTheLastTowerDefenceLevelNextLevelGoesBackToTheMenu) {
+    PrLevelSettings& levels = content->asset<PrLevelSettings>("settings/levels");
+    levels.actualLevel = static_cast<int>(levels.availableTowerDefenseLevels.size()) - 1;
+    load("TowerDefense01", {true, false, false, false});
+    setup->SetLevelComplete();
+    input.tap("Player1Start");
+    play(0.2f, [](float) {});
+    EXPECT_EQ(logCount("The last level is done - back to the menu"), 1);
+    EXPECT_EQ(world.activeScene().name(), "Title") << "where the level's pause page leads";
+    levels.actualLevel = 0;
 }
 
 }  // namespace
