@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -395,6 +396,54 @@ TEST(DesktopRun, TheWeaponPictureShowsTheChosenWeaponsModel) {
         }
     }
     EXPECT_GT(static_cast<double>(differ) / all, 0.1) << "the pistol and the rifle look the same";
+    fs::remove_all(dir);
+}
+
+// Mean red, green and blue over a box from the top left.
+std::array<double, 3> meanColour(const Picture& pic, int x0, int y0, int x1, int y1) {
+    std::array<double, 3> sum{};
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            for (std::size_t k = 0; k < 3; ++k) sum[k] += pic.rgba[static_cast<std::size_t>((y * pic.width + x) * 4) + k];
+        }
+    }
+    const double n = static_cast<double>((x1 - x0) * (y1 - y0));
+    return {sum[0] / n, sum[1] / n, sum[2] / n};
+}
+
+// The Sandbox's hostile dummy shoots the character once a second once it walks into range: a hit
+// reddens the screen's edges (here a strip at the left, clear of the HUD) and leaves the middle, where
+// the fight is, almost as it was; between hits the flash is gone.
+TEST(DesktopRun, AHitFlashesRedAtTheScreensEdges) {
+    const fs::path dir = tempDir() / "hit";
+    fs::create_directories(dir);
+    constexpr int kShots = 21;  // every 0.05 s for a second, so at least one lands just after a hit
+    std::ofstream script(dir / "hit.script");
+    script << "at 0.5 axis Horizontal -1\nat 0.5 axis Vertical -1\nat 2.5 axis Horizontal 0\nat 2.5 axis Vertical 0\n";
+    for (int i = 0; i < kShots; ++i) script << "at " << 2.6 + 0.05 * i << " screenshot " << (dir / (std::to_string(i) + ".png")).string() << "\n";
+    script << "at 3.7 quit\n";
+    script.close();
+    ASSERT_EQ(run("--headless --scene Sandbox --script " + (dir / "hit.script").string()), 0);
+    int flashed = -1, calm = -1;
+    double reddest = 0;
+    for (int i = 0; i < kShots; ++i) {
+        const Picture pic = load(dir / (std::to_string(i) + ".png"));
+        ASSERT_EQ(pic.width, 1280);
+        const auto edge = meanColour(pic, 0, 240, 10, 400);
+        const double red = edge[0] - edge[1];
+        if (red > reddest) {
+            reddest = red;
+            flashed = i;
+        }
+        if (red < 10) calm = i;
+    }
+    ASSERT_GE(flashed, 0) << "no red hit flash at all";
+    EXPECT_GT(reddest, 40) << "the hit flash is too faint, or not red";
+    ASSERT_GE(calm, 0) << "the flash never fades";
+    const auto middle = [&](int shot) { return meanColour(load(dir / (std::to_string(shot) + ".png")), 600, 200, 680, 260); };
+    const auto hit = middle(flashed), before = middle(calm);
+    EXPECT_LT(std::abs(hit[0] - before[0]) + std::abs(hit[1] - before[1]) + std::abs(hit[2] - before[2]), 30)
+        << "the flash hides the middle of the screen";
     fs::remove_all(dir);
 }
 
