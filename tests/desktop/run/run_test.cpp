@@ -447,6 +447,27 @@ TEST(DesktopRun, AHitFlashesRedAtTheScreensEdges) {
     fs::remove_all(dir);
 }
 
+// Mission01 opens with "Reach the yard", straight ahead of the character: once the objective is on, the
+// compass over the character's head is a yellow arrow pointing up the screen with the distance under it;
+// before, nothing is there.
+TEST(DesktopRun, TheCompassPointsAtTheObjectiveAboveTheCharacter) {
+    const fs::path dir = tempDir() / "compass";
+    fs::create_directories(dir);
+    std::ofstream(dir / "compass.script") << "at 1 screenshot " << (dir / "before.png").string() << "\n"
+                                          << "at 4.5 expect-log Compass activated ReachZone\n"
+                                          << "at 4.5 screenshot " << (dir / "on.png").string() << "\nat 4.6 quit\n";
+    Printed printed;
+    ASSERT_EQ(run("--headless --scene Mission01 --script " + (dir / "compass.script").string(), &printed), 0) << printed.err;
+    auto yellow = [](int r, int g, int b) { return r > 180 && g > 150 && b < 100; };
+    const Picture before = load(dir / "before.png"), on = load(dir / "on.png");
+    ASSERT_EQ(on.width, 1280);
+    EXPECT_GT(share(on, 620, 222, 664, 258, yellow), 0.25) << "no arrow above the character, ahead";
+    EXPECT_GT(share(on, 600, 278, 680, 294, yellow), 0.05) << "no distance under the arrow";
+    EXPECT_LT(share(on, 620, 296, 664, 332, yellow), 0.02) << "the arrow points down, away from the objective";
+    EXPECT_LT(share(before, 600, 222, 680, 294, yellow), 0.01) << "a compass before any objective";
+    fs::remove_all(dir);
+}
+
 // A content folder holding one scene of a test's own (`name`, from `sceneJson`) beside the game's
 // materials, models, templates and settings.
 fs::path sceneOfItsOwn(const std::string& name, const std::string& sceneJson) {
