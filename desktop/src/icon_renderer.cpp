@@ -92,7 +92,10 @@ public:
         glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer_));
         glClearColor(clear_[0], clear_[1], clear_[2], clear_[3]);
         glDepthMask(depthMask_);
-        for (std::size_t i = 0; i < kCaps.size(); ++i) enabled_[i] ? glEnable(kCaps[i]) : glDisable(kCaps[i]);
+        for (std::size_t i = 0; i < kCaps.size(); ++i) {
+            if (enabled_[i]) glEnable(kCaps[i]);
+            else glDisable(kCaps[i]);
+        }
     }
     SavedState(const SavedState&) = delete;
     SavedState& operator=(const SavedState&) = delete;

@@ -19,8 +19,8 @@
 
 #include "engine/math/matrix4x4.h"
 #include "engine/render/camera.h"
-#include "engine/render/render_world.h"
 #include "engine/render/mesh.h"
+#include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
