@@ -12,6 +12,7 @@
 #include <span>
 
 #include "desktop/src/character_pose.h"
+#include "desktop/src/gl_program.h"
 #include "desktop/src/view_frustum.h"
 #include "engine/anim/animator.h"
 #include "engine/math/mathf.h"
@@ -21,7 +22,6 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
-#include "desktop/src/shader_source.h"
 
 namespace desktop {
 
@@ -250,22 +250,6 @@ std::vector<Vertex> primitive(engine::PrimitiveShape shape) {
     return cube();
 }
 
-GLuint compile(GLenum kind, const char* source, std::string& error) {
-    GLuint s = glCreateShader(kind);
-    const std::string text = shaderSource(source, kShaderTarget);
-    const char* targetSource = text.c_str();
-    glShaderSource(s, 1, &targetSource, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = log;
-    }
-    return s;
-}
-
 void setMatrix(GLint location, const Matrix4x4& m) { glUniformMatrix4fv(location, 1, GL_FALSE, m.m); }
 
 // What a renderer's first material looks like: its main colour tinted, then shifted towards the damage,
@@ -384,29 +368,9 @@ void setSingleInstance() {
 }
 }  // namespace
 
-namespace {
-GLuint link(const char* vertexSource, const char* fragmentSource, std::string& error) {
-    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, error);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, error);
-    GLuint program = 0;
-    if (error.empty()) {
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) error = "the scene shader does not link";
-    }
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    return program;
-}
-}  // namespace
-
 bool SceneRenderer::init(std::string& error) {
-    program_ = link(kVertexShader, kFragmentShader, error);
-    if (error.empty()) shadowProgram_ = link(kVertexShader, kShadowFragmentShader, error);
+    program_ = linkProgram(kVertexShader, kFragmentShader, error);
+    if (error.empty()) shadowProgram_ = linkProgram(kVertexShader, kShadowFragmentShader, error);
     if (!error.empty()) return false;
     uShadowViewProjectionCaster_ = glGetUniformLocation(shadowProgram_, "uViewProjection");
     uShadowViewProjection_ = glGetUniformLocation(program_, "uShadowViewProjection");

@@ -19,6 +19,7 @@
 
 #include "engine/math/matrix4x4.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh.h"
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/controls.h"
@@ -162,6 +163,15 @@ unsigned UIRenderer::texture(const std::string& file, int& width, int& height) {
     return it->second.id;
 }
 
+unsigned UIRenderer::spriteTexture(const engine::Sprite& sprite, int& width, int& height) {
+    if (!sprite.texture.empty()) return texture(sprite.texture, width, height);
+    if (!sprite.model) return 0;
+    const IconRenderer::Icon& icon = icons_.icon(*sprite.model);
+    width = icon.width;
+    height = icon.height;
+    return icon.texture;
+}
+
 void UIRenderer::processEvent(const SDL_Event& e) { ImGui_ImplSDL2_ProcessEvent(&e); }
 
 void UIRenderer::draw(engine::World& world, int screenWidth, int screenHeight,
@@ -267,9 +277,15 @@ void UIRenderer::drawImage(const engine::Image& image, Rect r, const Color& colo
             r.width *= f;
         }
     }
-    const ImVec2 a = toScreen(r.x, r.y + r.height), b = toScreen(r.x + r.width, r.y);
     int w = 0, h = 0;
-    const unsigned tex = image.sprite && !image.sprite->texture.empty() ? texture(image.sprite->texture, w, h) : 0;
+    const unsigned tex = image.sprite ? spriteTexture(*image.sprite, w, h) : 0;
+    if (tex && image.preserveAspect && image.type == engine::ImageType::Simple && w > 0 && h > 0) {
+        // The whole picture, as large as fits, in the middle of the rect.
+        const float fit = std::min(r.width / static_cast<float>(w), r.height / static_cast<float>(h));
+        const float fw = static_cast<float>(w) * fit, fh = static_cast<float>(h) * fit;
+        r = Rect{r.x + (r.width - fw) * 0.5f, r.y + (r.height - fh) * 0.5f, fw, fh};
+    }
+    const ImVec2 a = toScreen(r.x, r.y + r.height), b = toScreen(r.x + r.width, r.y);
     if (tex) {
         list.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(tex)), a, b, ImVec2(0, 0), ImVec2(1, 1),
                       toImColor(color));
@@ -340,7 +356,7 @@ void UIRenderer::drawWorldTexts(engine::World& world, ImDrawList& list) {
         if (p.z <= 0 || p.x < seen.x - 50 || p.x > seen.x + seen.width + 50 || p.y < seen.y - 20 ||
             p.y > seen.y + seen.height + 20)
             continue;
-        const float size = std::clamp(18.0f * tm->characterSize * 10.0f / std::max(p.z, 1.0f), 8.0f, 48.0f);
+        const float size = std::clamp(18.0f * tm->characterSize * 10.0f / std::max(p.z, 1.0f), 13.0f, 48.0f);
         Color color = tm->color;
         const std::string shown = plainText(tm->text, true, color);
         const ImVec2 extent = font_->CalcTextSizeA(size, FLT_MAX, 0, shown.c_str());

@@ -7,6 +7,7 @@
 
 #include <imgui.h>
 
+#include "desktop/src/icon_renderer.h"
 #include "engine/core/world.h"
 #include "engine/math/color.h"
 #include "engine/math/rect.h"
@@ -19,6 +20,7 @@ class Camera;
 class Canvas;
 class RectTransform;
 class Image;
+class Sprite;
 class Text;
 }
 
@@ -62,6 +64,8 @@ private:
                   ImDrawList& list);
     void drawWorldTexts(engine::World& world, ImDrawList& list);
     unsigned texture(const std::string& file, int& width, int& height);
+    // The sprite's picture: its PNG, or its model pictured; 0 when it has neither.
+    unsigned spriteTexture(const engine::Sprite& sprite, int& width, int& height);
     ImVec2 toScreen(float x, float y) const;
 
     bool started_ = false;
@@ -69,6 +73,7 @@ private:
     ImVector<ImWchar> ranges_;
     std::filesystem::path contentRoot_;
     std::unordered_map<std::string, Texture> textures_;
+    IconRenderer icons_;
     float height_ = 0;
     engine::Camera* worldCamera_ = nullptr;  // the camera world canvases are seen through this frame
 };

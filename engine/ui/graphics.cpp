@@ -4,6 +4,7 @@
 
 #include "engine/core/reflect.h"
 #include "engine/math/mathf.h"
+#include "engine/render/mesh.h"
 
 namespace engine {
 
@@ -11,6 +12,7 @@ void Sprite::reflect(TypeBuilder<Sprite>& t) {
     t.field("texture", &Sprite::texture);
     t.field("rect", &Sprite::rect);
     t.field("pivot", &Sprite::pivot);
+    t.field("model", &Sprite::model);
 }
 
 void Graphic::reflect(TypeBuilder<Graphic>& t) {

@@ -13,15 +13,19 @@
 namespace engine {
 
 template <class T> struct TypeBuilder;
+class Mesh;
 
 // A picture for UI images: a region of a PNG under content/ (the desktop loads the pixels). Loaded
 // from a JSON asset file: {"type": "Sprite", "fields": {"texture": "sprites/joystick.png",
-// "rect": [0, 0, 128, 128]}}. An empty rect means the whole texture.
+// "rect": [0, 0, 128, 128]}}. An empty rect means the whole texture. A sprite without a texture may
+// name a `model` instead ({"model": {"asset": "meshes/pistol"}}): the desktop pictures it from the
+// side, so an icon always shows the model as it is drawn in the world.
 class Sprite : public Asset {
 public:
     std::string texture;
     Rect rect;
     Vector2 pivot{0.5f, 0.5f};
+    Ref<Mesh> model;
 
     static void reflect(TypeBuilder<Sprite>& t);
 };

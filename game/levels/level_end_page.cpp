@@ -9,7 +9,13 @@ void PrLevelEndPage::onEnable() {
     MyPauseMenu* pause = world().findObjectOfType<MyPauseMenu>();
     if (!pause) return;
     pause->OnBtnContinueClick();
-    pause->gameObject().setActive(false);
+    hiddenPause_ = &pause->gameObject();
+    hiddenPause_->setActive(false);
+}
+
+void PrLevelEndPage::onDisable() {
+    if (hiddenPause_) hiddenPause_->setActive(true);
+    hiddenPause_ = nullptr;
 }
 
 void PrLevelEndPage::update() {

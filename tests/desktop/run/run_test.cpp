@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -369,18 +372,158 @@ TEST_F(SandboxPicture, TheButtonsShowWhatTheyDo) {
     }
 }
 
+// The HUD's weapon picture (inside its grey slot, from the top left) and the slot's own colour.
+constexpr int kPictureX0 = 36, kPictureY0 = 111, kPictureX1 = 154, kPictureY1 = 138;
+bool slotColour(int r, int g, int b) { return std::abs(r - 77) + std::abs(g - 89) + std::abs(b - 102) < 30; }
+
+// Colours in the box, each channel cut to 16 levels.
+int distinctColours(const Picture& pic, int x0, int y0, int x1, int y1) {
+    std::set<int> seen;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = &pic.rgba[static_cast<std::size_t>((y * pic.width + x) * 4)];
+            seen.insert((p[0] >> 4) << 8 | (p[1] >> 4) << 4 | p[2] >> 4);
+        }
+    }
+    return static_cast<int>(seen.size());
+}
+
+TEST_F(SandboxPicture, AnUnarmedCharactersWeaponSlotIsEmpty) {
+    EXPECT_GT(share(*pic_, kPictureX0, kPictureY0, kPictureX1, kPictureY1, slotColour), 0.95)
+        << "the empty weapon slot shows something";
+}
+
+// The weapon chosen in the menu is pictured from its model in the level's HUD: the pistol (the first
+// weapon) and the rifle (unlocked, then picked with the weapon button), each over its empty slot.
+TEST(DesktopRun, TheWeaponPictureShowsTheChosenWeaponsModel) {
+    const fs::path dir = tempDir() / "weapons";
+    fs::create_directories(dir);
+    struct Case {
+        const char* weapon;
+        const char* unlock;
+        const char* picks;
+    };
+    std::vector<Picture> shots;
+    for (const Case& c : {Case{"pistol", "", ""}, Case{"rifle", "--set LocalData_Weapon1=1", "at 0.7 click BtnWeape\n"}}) {
+        SCOPED_TRACE(c.weapon);
+        const fs::path shot = dir / (std::string(c.weapon) + ".png");
+        std::ofstream(dir / "pick.script") << "at 0.5 expect-scene my001\nat 0.6 click BtnStartGame\n" << c.picks
+                                           << "at 0.9 click mode0\nat 3 screenshot " << shot.string() << "\nat 3.1 quit\n";
+        Printed printed;
+        ASSERT_EQ(run("--headless --scene my001 --data-dir " + (dir / c.weapon).string() + " " + c.unlock + " --script " +
+                          (dir / "pick.script").string(), &printed),
+                  0)
+            << printed.err;
+        shots.push_back(load(shot));
+        const Picture& pic = shots.back();
+        ASSERT_EQ(pic.width, 1280);
+        EXPECT_GT(distinctColours(pic, kPictureX0, kPictureY0, kPictureX1, kPictureY1), 12) << "a flat weapon picture";
+        const double cover = 1 - share(pic, kPictureX0, kPictureY0, kPictureX1, kPictureY1, slotColour);
+        EXPECT_GT(cover, 0.15) << "the weapon picture is blank";
+        EXPECT_LT(cover, 0.8) << "the weapon picture is a block, not a weapon";
+    }
+    ASSERT_EQ(shots.size(), 2U);
+    int differ = 0, all = 0;
+    for (int y = kPictureY0; y < kPictureY1; ++y) {
+        for (int x = kPictureX0; x < kPictureX1; ++x, ++all) {
+            const auto at = static_cast<std::size_t>((y * 1280 + x) * 4);
+            int d = 0;
+            for (std::size_t k = 0; k < 3; ++k) d += std::abs(shots[0].rgba[at + k] - shots[1].rgba[at + k]);
+            differ += d > 60 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(static_cast<double>(differ) / all, 0.1) << "the pistol and the rifle look the same";
+    fs::remove_all(dir);
+}
+
+// Mean red, green and blue over a box from the top left.
+std::array<double, 3> meanColour(const Picture& pic, int x0, int y0, int x1, int y1) {
+    std::array<double, 3> sum{};
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            for (std::size_t k = 0; k < 3; ++k) sum[k] += pic.rgba[static_cast<std::size_t>((y * pic.width + x) * 4) + k];
+        }
+    }
+    const double n = static_cast<double>((x1 - x0) * (y1 - y0));
+    return {sum[0] / n, sum[1] / n, sum[2] / n};
+}
+
+// The Sandbox's hostile dummy shoots the character once a second once it walks into range: a hit
+// reddens the screen's edges (here a strip at the left, clear of the HUD) and leaves the middle, where
+// the fight is, almost as it was; between hits the flash is gone.
+TEST(DesktopRun, AHitFlashesRedAtTheScreensEdges) {
+    const fs::path dir = tempDir() / "hit";
+    fs::create_directories(dir);
+    constexpr int kShots = 21;  // every 0.05 s for a second, so at least one lands just after a hit
+    std::ofstream script(dir / "hit.script");
+    script << "at 0.5 axis Horizontal -1\nat 0.5 axis Vertical -1\nat 2.5 axis Horizontal 0\nat 2.5 axis Vertical 0\n";
+    for (int i = 0; i < kShots; ++i) script << "at " << 2.6 + 0.05 * i << " screenshot " << (dir / (std::to_string(i) + ".png")).string() << "\n";
+    script << "at 3.7 quit\n";
+    script.close();
+    ASSERT_EQ(run("--headless --scene Sandbox --script " + (dir / "hit.script").string()), 0);
+    int flashed = -1, calm = -1;
+    double reddest = 0;
+    for (int i = 0; i < kShots; ++i) {
+        const Picture pic = load(dir / (std::to_string(i) + ".png"));
+        ASSERT_EQ(pic.width, 1280);
+        const auto edge = meanColour(pic, 0, 240, 10, 400);
+        const double red = edge[0] - edge[1];
+        if (red > reddest) {
+            reddest = red;
+            flashed = i;
+        }
+        if (red < 10) calm = i;
+    }
+    ASSERT_GE(flashed, 0) << "no red hit flash at all";
+    EXPECT_GT(reddest, 40) << "the hit flash is too faint, or not red";
+    ASSERT_GE(calm, 0) << "the flash never fades";
+    const auto middle = [&](int shot) { return meanColour(load(dir / (std::to_string(shot) + ".png")), 600, 200, 680, 260); };
+    const auto hit = middle(flashed), before = middle(calm);
+    EXPECT_LT(std::abs(hit[0] - before[0]) + std::abs(hit[1] - before[1]) + std::abs(hit[2] - before[2]), 30)
+        << "the flash hides the middle of the screen";
+    fs::remove_all(dir);
+}
+
+// Mission01 opens with "Reach the yard", straight ahead of the character: once the objective is on, the
+// compass over the character's head is a yellow arrow pointing up the screen with the distance under it;
+// before, nothing is there.
+TEST(DesktopRun, TheCompassPointsAtTheObjectiveAboveTheCharacter) {
+    const fs::path dir = tempDir() / "compass";
+    fs::create_directories(dir);
+    std::ofstream(dir / "compass.script") << "at 1 screenshot " << (dir / "before.png").string() << "\n"
+                                          << "at 4.5 expect-log Compass activated ReachZone\n"
+                                          << "at 4.5 screenshot " << (dir / "on.png").string() << "\nat 4.6 quit\n";
+    Printed printed;
+    ASSERT_EQ(run("--headless --scene Mission01 --script " + (dir / "compass.script").string(), &printed), 0) << printed.err;
+    auto yellow = [](int r, int g, int b) { return r > 180 && g > 150 && b < 100; };
+    const Picture before = load(dir / "before.png"), on = load(dir / "on.png");
+    ASSERT_EQ(on.width, 1280);
+    EXPECT_GT(share(on, 620, 222, 664, 258, yellow), 0.25) << "no arrow above the character, ahead";
+    EXPECT_GT(share(on, 600, 278, 680, 294, yellow), 0.05) << "no distance under the arrow";
+    EXPECT_LT(share(on, 620, 296, 664, 332, yellow), 0.02) << "the arrow points down, away from the objective";
+    EXPECT_LT(share(before, 600, 222, 680, 294, yellow), 0.01) << "a compass before any objective";
+    fs::remove_all(dir);
+}
+
+// A content folder holding one scene of a test's own (`name`, from `sceneJson`) beside the game's
+// materials, models, templates and settings.
+fs::path sceneOfItsOwn(const std::string& name, const std::string& sceneJson) {
+    const fs::path dir = tempDir() / name;
+    fs::create_directories(dir / "scenes");
+    const fs::path content = fs::absolute("content");
+    for (const char* linked : {"materials", "meshes", "templates", "animators", "settings", "audio", "platform", "sprites"})
+        fs::create_directory_symlink(content / linked, dir / linked);
+    fs::copy_file(content / "input.json", dir / "input.json");
+    std::ofstream(dir / "build.json") << R"({"scenes": [{"name": ")" << name << R"(", "path": "scenes/scene.json"}]})";
+    std::ofstream(dir / "scenes/scene.json") << sceneJson;
+    return dir;
+}
+
 // A scene of its own, seen from straight above (10 m up, 60 degrees): 1 m on the ground is about 62
 // pixels, world +X to the right and +Z up the picture. A health pickup lies 3 m left of the middle;
 // a world-space health bar floats 1 m up, 3 m ahead.
 TEST(DesktopRun, WorldCanvasesAndModelsShowWhereTheyStand) {
-    const fs::path dir = tempDir() / "known";
-    fs::create_directories(dir / "scenes");
-    const fs::path content = fs::absolute("content");
-    for (const char* linked : {"materials", "meshes", "templates", "animators", "settings", "audio", "platform"})
-        fs::create_directory_symlink(content / linked, dir / linked);
-    fs::copy_file(content / "input.json", dir / "input.json");
-    std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "Known", "path": "scenes/known.json"}]})";
-    std::ofstream(dir / "scenes/known.json") << R"({"name": "Known", "objects": [
+    const fs::path dir = sceneOfItsOwn("Known", R"({"name": "Known", "objects": [
       {"name": "Sun", "transform": {"rotation": [50, -30, 0]}, "components": [{"type": "Light", "fields": {"type": "Directional"}}]},
       {"name": "Eye", "tag": "MainCamera", "transform": {"position": [0, 10, 0], "rotation": [90, 0, 0]},
        "components": [{"type": "Camera", "fields": {"clearFlags": "SolidColor", "backgroundColor": [0, 0, 0, 1]}}]},
@@ -392,7 +535,7 @@ TEST(DesktopRun, WorldCanvasesAndModelsShowWhereTheyStand) {
        "components": [{"type": "RectTransform", "fields": {"sizeDelta": [200, 40]}}, {"type": "Canvas", "fields": {"renderMode": "WorldSpace"}}],
        "children": [{"name": "Fill", "layer": 5, "components": [
          {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
-         {"type": "Image", "fields": {"color": [0.1, 0.9, 0.2, 1]}}]}]}]})";
+         {"type": "Image", "fields": {"color": [0.1, 0.9, 0.2, 1]}}]}]}]})");
     const fs::path shot = dir / "known.png";
     ASSERT_EQ(run("--headless --content " + dir.string() + " --scene Known --seconds 0.3 --screenshot " + shot.string()), 0);
     const Picture pic = load(shot);
@@ -407,24 +550,64 @@ TEST(DesktopRun, WorldCanvasesAndModelsShowWhereTheyStand) {
     fs::remove_all(dir);
 }
 
+// The pickup kinds as the game's camera sees them (8 m up, 6 m back, 55 degrees down): in a row along
+// world X, 1 m there about 64 pixels, the row about 318 pixels from the top. Each shows its own colour
+// where it lies and none of the others'.
+TEST(DesktopRun, EachPickupKindShowsItsOwnColourWhereItLies) {
+    using Pick = bool (*)(int, int, int);
+    struct Kind {
+        const char* name;
+        const char* tmpl;
+        float x;  // metres along the row
+        Pick colour;
+    };
+    const Kind kinds[] = {
+        {"health", "pickups/health", -4.5f, [](int r, int g, int b) { return r > 130 && r > g + 80 && b < 100; }},
+        {"ammunition", "pickups/ammo_full", -1.5f,
+         [](int r, int g, int b) { return r > 60 && r > g + 15 && g > b + 30 && b < 40; }},
+        {"grenades", "pickups/grenades", 1.5f, [](int r, int g, int b) { return g > r + 25 && g > b + 30; }},
+        {"blue key", "pickups/key_blue", 4.5f, [](int r, int g, int b) { return b > 150 && b > r + 100 && b > g + 100; }},
+    };
+    std::string objects;
+    for (const Kind& k : kinds) {
+        objects += R"(, {"template": ")" + std::string(k.tmpl) + R"(", "transform": {"position": [)" + std::to_string(k.x) +
+                   ", 0, 0]}}";
+    }
+    const fs::path dir = sceneOfItsOwn("Pickups", R"({"name": "Pickups", "objects": [
+      {"name": "Sun", "transform": {"rotation": [50, -30, 0]}, "components": [{"type": "Light", "fields": {"type": "Directional"}}]},
+      {"name": "Eye", "tag": "MainCamera", "transform": {"position": [0, 8, -6], "rotation": [55, 0, 0]},
+       "components": [{"type": "Camera", "fields": {"clearFlags": "SolidColor", "backgroundColor": [0, 0, 0, 1]}}]},
+      {"name": "Floor", "transform": {"position": [0, -0.5, 0], "scale": [30, 1, 30]},
+       "components": [{"type": "MeshRenderer", "fields": {"shape": "Cube", "materials": [{"asset": "materials/ground"}]}}]})" +
+                                                      objects + "]}");
+    const fs::path shot = dir / "pickups.png";
+    ASSERT_EQ(run("--headless --content " + dir.string() + " --scene Pickups --seconds 0.3 --screenshot " + shot.string()), 0);
+    const Picture pic = load(shot);
+    ASSERT_EQ(pic.width, 1280);
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const int x = 640 + static_cast<int>(64 * k.x);
+        EXPECT_GT(share(pic, x - 14, 306, x + 14, 330, k.colour), 0.2) << "not where it lies, or not in its colour";
+        EXPECT_LT(share(pic, 626, 306, 654, 330, k.colour), 0.01) << "its colour where nothing lies";
+        for (const Kind& other : kinds) {
+            if (&other == &k) continue;
+            EXPECT_LT(share(pic, x - 14, 306, x + 14, 330, other.colour), 0.02) << "looks like " << other.name;
+        }
+    }
+    fs::remove_all(dir);
+}
+
 // A text whose lines carry colours of their own (the base's floating gold and oil lines): each line is
 // drawn in its colour, centred by itself.
 TEST(DesktopRun, EachLineOfARichTextTakesItsOwnColour) {
-    const fs::path dir = tempDir() / "lines";
-    fs::create_directories(dir / "scenes");
-    const fs::path content = fs::absolute("content");
-    for (const char* linked : {"materials", "meshes", "templates", "animators", "settings", "audio", "platform"})
-        fs::create_directory_symlink(content / linked, dir / linked);
-    fs::copy_file(content / "input.json", dir / "input.json");
-    std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "Lines", "path": "scenes/lines.json"}]})";
-    std::ofstream(dir / "scenes/lines.json") << R"({"name": "Lines", "objects": [
+    const fs::path dir = sceneOfItsOwn("Lines", R"({"name": "Lines", "objects": [
       {"name": "Eye", "tag": "MainCamera", "transform": {"position": [0, 10, 0], "rotation": [90, 0, 0]},
        "components": [{"type": "Camera", "fields": {"clearFlags": "SolidColor", "backgroundColor": [0, 0, 0, 1]}}]},
       {"name": "Canvas", "layer": 5, "components": [{"type": "Canvas", "fields": {"scaleMode": "ConstantPixelSize"}}],
        "children": [{"name": "Lines", "layer": 5, "transform": {"position": [0, -150, 0]}, "components": [
          {"type": "RectTransform", "fields": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 0.5], "sizeDelta": [600, 300]}},
          {"type": "Text", "fields": {"text": "<color=yellow>MMMM</color>\n<color=cyan>MMMMMMMM</color>", "fontSize": 60,
-                                     "alignment": "UpperCenter", "color": [1, 1, 1, 1]}}]}]}]})";
+                                     "alignment": "UpperCenter", "color": [1, 1, 1, 1]}}]}]}]})");
     const fs::path shot = dir / "lines.png";
     ASSERT_EQ(run("--headless --content " + dir.string() + " --scene Lines --seconds 0.1 --screenshot " + shot.string()), 0);
     const Picture pic = load(shot);

@@ -7,9 +7,14 @@
 #include "desktop/standin/standin.h"
 #include "engine/content/content.h"
 #include "engine/platform/platform_services.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/graphics.h"
 #include "game/app/game_entry.h"
 #include "game/app/platform_message.h"
+#include "game/combat/weapon.h"
 #include "game/data/player_info.h"
+#include "game/data/settings.h"
 
 namespace {
 
@@ -88,6 +93,26 @@ TEST_F(ShippedContent, EveryTemplateLoads) {
         ++loaded;
     }
     EXPECT_GT(loaded, 0);
+}
+
+// The HUD pictures the weapon the player holds from the model the weapon is drawn with in the hand.
+TEST_F(ShippedContent, EveryMenuWeaponIsPicturedFromItsOwnModel) {
+    engine::World world;
+    engine::Content& content = engine::installContent(world);
+    const auto& list = content.asset<PrWeaponList>("settings/weapons");
+    ASSERT_EQ(list.weapons.size(), 9U);
+    for (const auto& weapon : list.weapons) {
+        ASSERT_TRUE(weapon);
+        SCOPED_TRACE(weapon->name());
+        const auto* w = weapon->getComponent<PrWeapon>();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->WeaponPicture) << "no picture";
+        const auto* held = weapon->getComponentInChildren<engine::MeshRenderer>(true);
+        ASSERT_TRUE(held && held->mesh);
+        EXPECT_TRUE(w->WeaponPicture->texture.empty());
+        EXPECT_EQ(w->WeaponPicture->model.get(), held->mesh.get());
+        EXPECT_FALSE(held->mesh->placeholder);
+    }
 }
 
 }  // namespace

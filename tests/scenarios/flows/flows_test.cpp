@@ -226,7 +226,8 @@ TEST(Flows, ADeathMatchWonStartsANewMatchOnStartAndThePauseLeadsBackToTheTitleMe
     for (int frag = 0; frag < 10; ++frag) g.setup().gameObject().sendMessage(kNewFrag, 0);
     g.frames(1);
     ASSERT_EQ(g.setup().stage, PrGameSetup::GameStage::EndedMatch);
-    EXPECT_TRUE(g.shown("PlayerWinsText"));
+    EXPECT_TRUE(g.shown("MatchWonUI"));
+    EXPECT_FALSE(g.shown("BtnPause")) << "a finished match is not paused";
     g.press(1, PadButton::Start);
     EXPECT_EQ(g.setup().stage, PrGameSetup::GameStage::inGame);
     EXPECT_EQ(g.setup().playersFrags.at(0), 0);

@@ -201,7 +201,7 @@ TEST_F(Levels, TheMatchWonPageStartsANewMatchOrGoesBackToTheMenu) {
 
     win();
     press(engine::PadButton::Back);
-    EXPECT_EQ(world.activeScene().name(), "my001");
+    EXPECT_EQ(world.activeScene().name(), "Title") << "where the level's pause page leads";
     EXPECT_EQ(errors(), 0);
 }
 

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace desktop {
+
+// Compiles and links a vertex and a fragment shader for the target's GLSL (shader_source.h). Needs a
+// current GL context; on failure returns 0 with the compiler's or linker's words in `error`.
+unsigned linkProgram(const char* vertexSource, const char* fragmentSource, std::string& error);
+
+}  // namespace desktop
