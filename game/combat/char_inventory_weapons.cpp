@@ -60,9 +60,14 @@ void PrTopDownCharInventory::InstantiateWeapons() {
         warnOnce("has no weapon slots");
         return;
     }
-    // A stored choice beyond the slots or the list is taken as the first weapon.
-    if (ActiveWeapon < 0 || ActiveWeapon >= static_cast<int>(Weapon.size()) ||
-        ActiveWeapon >= static_cast<int>(WeaponList.size())) {
+    // The menu offers every weapon of the list: the slots grow to hold the one it chose.
+    if (ActiveWeapon >= static_cast<int>(Weapon.size()) && ActiveWeapon < static_cast<int>(WeaponList.size())) {
+        playerWeaponLimit = static_cast<int>(WeaponList.size());
+        Weapon.resize(WeaponList.size());
+        actualWeaponTypes.resize(WeaponList.size(), 0);
+    }
+    // A stored choice beyond the list is taken as the first weapon.
+    if (ActiveWeapon < 0 || ActiveWeapon >= static_cast<int>(WeaponList.size())) {
         warnOnce("weapon " + std::to_string(ActiveWeapon) + " is out of range; the first weapon is used");
         ActiveWeapon = 0;
     }

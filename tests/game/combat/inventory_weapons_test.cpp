@@ -41,7 +41,19 @@ TEST_F(InventoryWeapons, TowerDefencePlayPutsTheStoredWeaponInTheRightHand) {
     EXPECT_EQ(inventory->HUDWeaponPicture->getComponentInChildren<engine::Text>()->text, "Pistol");
 }
 
-TEST_F(InventoryWeapons, AStoredWeaponBeyondTheListOrTheSlotsIsTheFirstWeapon) {
+// The menu offers all nine weapons while the character carries two slots.
+TEST_F(InventoryWeapons, TowerDefencePlayCarriesAStoredWeaponBeyondTheCharactersSlots) {
+    engine::platformServices(world).store().setInt("LocalData_WeaponID", 6);
+    spawn(true);
+    ASSERT_NE(inventory->currentWeapon(), nullptr);
+    EXPECT_EQ(inventory->ActiveWeapon, 6);
+    EXPECT_EQ(inventory->currentWeapon()->gameObject().name(), "Player_" + inventory->currentWeapon()->WeaponName);
+    EXPECT_EQ(inventory->Weapon.size(), inventory->WeaponList.size());
+    EXPECT_EQ(inventory->actualWeaponTypes.at(6), 6);
+    EXPECT_EQ(world.log().count(engine::LogLevel::Warning), 0);
+}
+
+TEST_F(InventoryWeapons, AStoredWeaponBeyondTheListIsTheFirstWeapon) {
     engine::platformServices(world).store().setInt("LocalData_WeaponID", 99);
     spawn(true);
     ASSERT_NE(inventory->currentWeapon(), nullptr);
