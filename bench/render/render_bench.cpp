@@ -3,7 +3,7 @@
 // (until the GPU driver has finished it) and the draw calls, and the ratio of the two times with its
 // spread over the rounds. Then 50 skinned characters walking, running and idling: their posing and
 // skinning alone, and the whole frame's drawing. Runs in a hidden window: under Xvfb, or on SDL's
-// off-screen driver.
+// off-screen driver. `--screenshot DIR` also leaves each crowd's last frame in DIR as crowd_N.png.
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 
@@ -107,7 +107,11 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::string shots;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--screenshot") shots = argv[i + 1];
+    }
     desktop::registerAllTypes();
     desktop::Window window;
     desktop::SceneRenderer scene;
@@ -140,6 +144,15 @@ int main() {
             }
             c->msPerFrame.push_back(took.count() / kFramesPerRound);
             c->cpuMsPerFrame.push_back(cpuMs / kFramesPerRound);
+        }
+        if (!shots.empty() && round == kRounds - 1) {
+            for (auto& c : crowds) {
+                scene.draw(c->world, window.width(), window.height());
+                ui.draw(c->world, window.width(), window.height());
+                const std::string file = shots + "/crowd_" + std::to_string(c->dummies) + ".png";
+                if (!desktop::writeScreenshot(window.width(), window.height(), file, error))
+                    std::fprintf(stderr, "bench_render: %s\n", error.c_str());
+            }
         }
         ratios.push_back(crowds[1]->msPerFrame.back() / crowds[0]->msPerFrame.back());
         cpuRatios.push_back(crowds[1]->cpuMsPerFrame.back() / crowds[0]->cpuMsPerFrame.back());

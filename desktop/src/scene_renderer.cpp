@@ -42,20 +42,16 @@ layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aTint;
 layout(location = 8) in vec4 aEmissionGrid;  // emission, grid cell size (0: none)
 uniform mat4 uViewProjection;
-uniform mat4 uShadowViewProjection;
+// Few values passed on: the software rasteriser sets up and stores every one of them per triangle.
 out vec4 vColor;
 out vec3 vWorld;
-out vec4 vEmissionGrid;
-out vec4 vShadow;
-out vec3 vExtra;
+out vec4 vEmissionGrid;  // all light given off, grid cell size; a billboard's corner in xy
 void main() {
-    vExtra = aExtra;
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vColor = aColor * aTint;
-    vEmissionGrid = aEmissionGrid;
+    vEmissionGrid = vec4(aEmissionGrid.rgb + aExtra, aEmissionGrid.w);
     vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vShadow = uShadowViewProjection * world;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -64,9 +60,8 @@ constexpr const char* kFragmentShader = R"(#version 330 core
 in vec4 vColor;
 in vec3 vWorld;
 in vec4 vEmissionGrid;
-in vec4 vShadow;
-in vec3 vExtra;
 uniform sampler2DShadow uShadowMap;
+uniform mat4 uShadowViewProjection;
 uniform int uShadows;
 uniform vec3 uEye;
 uniform vec3 uLightDirection;
@@ -81,7 +76,7 @@ void main() {
     vec4 base = vColor;
     if (uLit == 0) { fragColor = base; return; }
     if (uLit == 2) {  // a particle: a soft round spot on its square
-        float r = length(vExtra.xy * 2.0 - 1.0);
+        float r = length(vEmissionGrid.xy * 2.0 - 1.0);
         fragColor = vec4(base.rgb, base.a * (1.0 - smoothstep(0.5, 1.0, r)));
         return;
     }
@@ -99,7 +94,8 @@ void main() {
         base.rgb *= (1.0 - 0.06 * checker) * (1.0 - 0.3 * seam);
     }
     float sun = 1.0;
-    vec3 s = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    vec4 shadow = uShadowViewProjection * vec4(vWorld, 1.0);
+    vec3 s = shadow.xyz / shadow.w * 0.5 + 0.5;
     if (uShadows != 0 && all(greaterThan(s, vec3(0.0))) && all(lessThan(s, vec3(1.0)))) {
         sun = texture(uShadowMap, s);  // filtered: the edge blends over a texel
     }
@@ -112,7 +108,7 @@ void main() {
         float falloff = clamp(1.0 - d / uPointPosition[i].w, 0.0, 1.0);
         light += uPointColor[i] * max(dot(n, toLight / max(d, 1e-4)), 0.0) * falloff * falloff;
     }
-    fragColor = vec4(base.rgb * light + vEmissionGrid.rgb + vExtra, base.a);
+    fragColor = vec4(base.rgb * light + vEmissionGrid.rgb, base.a);
 }
 )";
 
@@ -734,6 +730,7 @@ void SceneRenderer::drawBatches(std::vector<Batch>& batches) {
         const auto count = static_cast<GLsizei>(b.instances.size());
         glDrawElementsInstanced(GL_TRIANGLES, b.mesh->count, GL_UNSIGNED_INT, nullptr, count);
         ++stats_.drawCalls;
+        stats_.triangles += static_cast<long>(b.mesh->count / 3) * count;
         offset += static_cast<GLsizeiptr>(b.instances.size() * kInstanceFloats * sizeof(float));
     }
 }
@@ -779,6 +776,7 @@ void SceneRenderer::drawMergedVertices(const std::vector<float>& vertices, const
                  indices.data(), GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
+    stats_.triangles += static_cast<long>(indices.size() / 3);
 }
 
 void SceneRenderer::addSkinned(const GpuMesh& piece, const std::vector<Vector3>& bent, const Matrix4x4& model,
@@ -845,6 +843,7 @@ void SceneRenderer::drawDynamic(const std::vector<float>& data, int count) {
     glDrawArrays(GL_TRIANGLES, 0, count);
     glEnable(GL_CULL_FACE);
     ++stats_.drawCalls;
+    stats_.triangles += count / 3;
 }
 
 namespace {

@@ -34,6 +34,7 @@ public:
     // What the last frame cost the GPU driver.
     struct Stats {
         int drawCalls = 0;
+        long triangles = 0;  // handed to the driver, shadow pass included
         int instances = 0;  // mesh renderers drawn
         int culled = 0;     // mesh renderers outside every camera's view
     };
