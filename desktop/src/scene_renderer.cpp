@@ -118,6 +118,7 @@ void main() {}
 )";
 
 constexpr int kShadowMapSize = 1024;
+constexpr float kShadowDepth = 200;  // how far the sun's view of the ground reaches
 constexpr int kInstanceFloats = 24;
 constexpr int kMergedFloats = 11;  // position, colour, emission with grid cell size
 constexpr std::size_t kMergedVertexLimit = 256;
@@ -308,6 +309,17 @@ Color additiveTint(const engine::Material* m) {
     return Color{t.r * 2, t.g * 2, t.b * 2, std::min(1.0f, t.a * 2)};
 }
 
+// Shadows are thrown down to this height: the levels' ground lies at y = 0, with room below it for
+// pits and steps.
+constexpr float kLowestShadow = -3;
+
+// How far along the light `box`'s shadow runs until it has passed the lowest ground; with the sun
+// near the horizon, as far as the shadow map reaches.
+Vector3 shadowSweep(const engine::Bounds& box, const Vector3& light) {
+    const float drop = std::max(0.0f, box.max().y - kLowestShadow);
+    return light * (light.y < -0.05f ? std::min(kShadowDepth, drop / -light.y) : kShadowDepth);
+}
+
 // A model matrix's box around a local box: the centre moved, the extents spread over the turned axes.
 engine::Bounds worldBounds(const Matrix4x4& model, const engine::Bounds& local) {
     engine::Bounds b;
@@ -494,6 +506,8 @@ SceneRenderer::GpuMesh SceneRenderer::upload(const std::vector<Vertex>& triangle
     glBindVertexArray(0);
     m.count = static_cast<int>(indices.size());
     m.bounds = vertexBounds(vertices);
+    auto at = [&](std::size_t k) { return Vector3{vertices[indices[k]].px, vertices[indices[k]].py, vertices[indices[k]].pz}; };
+    for (std::size_t k = 0; k + 2 < indices.size(); k += 3) m.planes.push_back(facePlane(at(k), at(k + 1), at(k + 2)));
     m.vertices = std::move(vertices);
     m.indices = std::move(indices);
     return m;
@@ -562,10 +576,11 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
         const Matrix4x4 viewProjection = cam->projectionMatrix() * cam->viewMatrix();
+        const ViewFrustum seen(viewProjection);
         glUniform1i(uShadows_, sun ? 1 : 0);
         if (sun) {
             const Matrix4x4 shadowViewProjection = shadowView(*cam, lightDir);
-            drawShadowMap(*rw, shadowViewProjection);
+            drawShadowMap(*rw, shadowViewProjection, Casters{seen, lightDir});
             glViewport(x, y, w, h);
             glUseProgram(program_);
             setMatrix(uShadowViewProjection_, shadowViewProjection);
@@ -575,7 +590,7 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
         setMatrix(uViewProjection_, viewProjection);
         const Vector3 eye = cam->transform().position();
         glUniform3f(uEye_, eye.x, eye.y, eye.z);
-        drawRenderers(*rw, *cam, ViewFrustum(viewProjection));
+        drawRenderers(*rw, *cam, seen);
         drawLines(*rw, *cam);
         drawParticles(*rw, *cam);
         glDisable(GL_SCISSOR_TEST);
@@ -585,7 +600,8 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
 }
 
 void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustum& view, const Vector3& eye,
-                           bool castersOnly) {
+                           const Casters* casters) {
+    const bool castersOnly = casters != nullptr;
     for (auto& b : opaque_) b.instances.clear();
     for (auto& b : transparent_) b.instances.clear();
     skinnedVertices_.clear();
@@ -626,6 +642,7 @@ void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustu
                 if (!castersOnly) ++stats_.culled;
                 continue;
             }
+            if (casters && !casters->seen.canSee(box, shadowSweep(box, casters->light))) continue;
             if (m.skinned) {
                 if (bent.empty()) bent = bentVertices(*mr->mesh, moves);
                 addSkinned(m, bent, model, rest);
@@ -656,11 +673,14 @@ void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustu
 }
 
 void SceneRenderer::drawRenderers(engine::RenderWorld& rw, engine::Camera& cam, const ViewFrustum& view) {
-    gather(rw, cam.cullingMask, view, cam.transform().position(), false);
+    gather(rw, cam.cullingMask, view, cam.transform().position(), nullptr);
     glUniform1i(uLit_, 1);
-    drawBatches(opaque_);
+    const Vector3 eye = cam.transform().position(), forward = cam.transform().forward();
+    const engine::Vector4 viewer = cam.orthographic ? engine::Vector4{-forward.x, -forward.y, -forward.z, 0}
+                                                    : engine::Vector4{eye.x, eye.y, eye.z, 1};
+    drawBatches(opaque_, viewer);
     drawSkinned();
-    drawBatches(transparent_);
+    drawBatches(transparent_, viewer);
 }
 
 Matrix4x4 SceneRenderer::shadowView(const engine::Camera& cam, const Vector3& lightDir) {
@@ -674,10 +694,10 @@ Matrix4x4 SceneRenderer::shadowView(const engine::Camera& cam, const Vector3& li
     const float half = std::clamp(cam.orthographic ? cam.orthographicSize * cam.aspect() : along * fovReach * 1.3f, 8.0f, 60.0f);
     const Vector3 up = std::abs(lightDir.y) > 0.99f ? Vector3::forward() : Vector3::up();
     const Matrix4x4 view = Matrix4x4::lookAt(center - lightDir * 100, center, up);
-    return Matrix4x4::ortho(-half, half, -half, half, 1, 200) * view;
+    return Matrix4x4::ortho(-half, half, -half, half, 1, kShadowDepth) * view;
 }
 
-void SceneRenderer::drawShadowMap(engine::RenderWorld& rw, const Matrix4x4& viewProjection) {
+void SceneRenderer::drawShadowMap(engine::RenderWorld& rw, const Matrix4x4& viewProjection, const Casters& casters) {
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
@@ -689,8 +709,8 @@ void SceneRenderer::drawShadowMap(engine::RenderWorld& rw, const Matrix4x4& view
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
     const Matrix4x4 toWorld = viewProjection.inverse();
-    gather(rw, -1, ViewFrustum(viewProjection), toWorld.multiplyPoint({0, 0, -1}), true);
-    drawBatches(opaque_);
+    gather(rw, -1, ViewFrustum(viewProjection), toWorld.multiplyPoint({0, 0, -1}), &casters);
+    drawBatches(opaque_, engine::Vector4{-casters.light.x, -casters.light.y, -casters.light.z, 0});
     drawSkinned();
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -705,7 +725,7 @@ void SceneRenderer::drawSkinned() {
     drawMergedVertices(skinnedVertices_, indices);
 }
 
-void SceneRenderer::drawBatches(std::vector<Batch>& batches) {
+void SceneRenderer::drawBatches(std::vector<Batch>& batches, const engine::Vector4& viewer) {
     // Small meshes are placed on the CPU into one buffer per batch: the software rasteriser pays a
     // set-up per instance that outweighs a few dozen corners. Larger ones go as instanced draws.
     std::vector<float>& all = uploadScratch_;
@@ -722,7 +742,7 @@ void SceneRenderer::drawBatches(std::vector<Batch>& batches) {
     for (const Batch& b : batches) {
         if (b.instances.empty()) continue;
         if (merged(*b.mesh)) {
-            drawMerged(b);
+            drawMerged(b, viewer);
             continue;
         }
         glBindVertexArray(b.mesh->vao);
@@ -743,7 +763,7 @@ const SceneRenderer::GpuMesh& SceneRenderer::detailFor(const GpuMesh& piece, flo
 
 bool SceneRenderer::merged(const GpuMesh& mesh) { return mesh.vertices.size() <= kMergedVertexLimit; }
 
-void SceneRenderer::drawMerged(const Batch& batch) {
+void SceneRenderer::drawMerged(const Batch& batch, const engine::Vector4& viewer) {
     const GpuMesh& mesh = *batch.mesh;
     std::vector<float>& out = mergedVertices_;
     std::vector<std::uint32_t>& indices = mergedIndices_;
@@ -751,20 +771,34 @@ void SceneRenderer::drawMerged(const Batch& batch) {
     indices.clear();
     out.reserve(batch.instances.size() * mesh.vertices.size() * kMergedFloats);
     indices.reserve(batch.instances.size() * mesh.indices.size());
+    // Where this instance's copy of each mesh corner went, once a face turned towards the viewer uses it.
+    constexpr std::uint32_t kUnused = ~0u;
+    std::array<std::uint32_t, kMergedVertexLimit> placedAs{};
     for (const Instance& in : batch.instances) {
         const float* m = in.data.data();
         const float* tint = m + 16;
-        const auto base = static_cast<std::uint32_t>(out.size() / kMergedFloats);
-        for (const Vertex& v : mesh.vertices) {
-            out.insert(out.end(), {m[0] * v.px + m[4] * v.py + m[8] * v.pz + m[12],
-                                   m[1] * v.px + m[5] * v.py + m[9] * v.pz + m[13],
-                                   m[2] * v.px + m[6] * v.py + m[10] * v.pz + m[14],
-                                   v.r * tint[0], v.g * tint[1], v.b * tint[2], v.a * tint[3],
-                                   tint[4] + v.ex, tint[5] + v.ey, tint[6] + v.ez, tint[7]});
+        Matrix4x4 model;
+        std::copy(m, m + 16, model.m);
+        const engine::Vector4 seenFrom = viewerInMesh(model, viewer);
+        placedAs.fill(kUnused);
+        for (std::size_t t = 0; t < mesh.planes.size(); ++t) {
+            if (!facing(mesh.planes[t], seenFrom)) continue;
+            for (std::size_t k = 3 * t; k < 3 * t + 3; ++k) {
+                const std::uint32_t corner = mesh.indices[k];
+                if (placedAs[corner] == kUnused) {
+                    placedAs[corner] = static_cast<std::uint32_t>(out.size() / kMergedFloats);
+                    const Vertex& v = mesh.vertices[corner];
+                    out.insert(out.end(), {m[0] * v.px + m[4] * v.py + m[8] * v.pz + m[12],
+                                           m[1] * v.px + m[5] * v.py + m[9] * v.pz + m[13],
+                                           m[2] * v.px + m[6] * v.py + m[10] * v.pz + m[14],
+                                           v.r * tint[0], v.g * tint[1], v.b * tint[2], v.a * tint[3],
+                                           tint[4] + v.ex, tint[5] + v.ey, tint[6] + v.ez, tint[7]});
+                }
+                indices.push_back(placedAs[corner]);
+            }
         }
-        for (std::uint32_t i : mesh.indices) indices.push_back(base + i);
     }
-    drawMergedVertices(out, indices);
+    if (!indices.empty()) drawMergedVertices(out, indices);
 }
 
 void SceneRenderer::drawMergedVertices(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices) {

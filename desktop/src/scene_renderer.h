@@ -10,6 +10,7 @@
 #include "engine/math/bounds.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/vector3.h"
+#include "engine/math/vector4.h"
 
 namespace engine {
 class RenderWorld;
@@ -61,6 +62,7 @@ private:
         bool coarse = false;  // has a far stand-in
         std::vector<Vertex> standIn;  // its corners until uploaded
         engine::Bounds bounds;  // in the mesh's own space
+        std::vector<engine::Vector4> planes;  // per triangle, its front side
         std::vector<Vertex> vertices;  // kept for placing small meshes on the CPU
         std::vector<std::uint32_t> indices;
     };
@@ -75,15 +77,24 @@ private:
         const GpuMesh* mesh = nullptr;
         std::vector<Instance> instances;
     };
-    // Fills the batches with the mesh renderers on `layers` that `view` can see, nearest to `eye` first.
-    void gather(engine::RenderWorld& rw, int layers, const ViewFrustum& view, const engine::Vector3& eye, bool castersOnly);
+    // What a shadow pass draws: casters whose shadow, thrown along `light`, can fall where the camera
+    // sees (`seen`).
+    struct Casters {
+        const ViewFrustum& seen;
+        engine::Vector3 light;
+    };
+    // Fills the batches with the mesh renderers on `layers` that `view` can see, nearest to `eye` first;
+    // with `casters`, only the shadow casters that matter to the camera.
+    void gather(engine::RenderWorld& rw, int layers, const ViewFrustum& view, const engine::Vector3& eye,
+                const Casters* casters);
     void drawRenderers(engine::RenderWorld& rw, engine::Camera& cam, const ViewFrustum& view);
     // The sun's view of the ground a camera looks at.
     static engine::Matrix4x4 shadowView(const engine::Camera& cam, const engine::Vector3& lightDir);
-    void drawShadowMap(engine::RenderWorld& rw, const engine::Matrix4x4& viewProjection);
-    void drawBatches(std::vector<Batch>& batches);
+    void drawShadowMap(engine::RenderWorld& rw, const engine::Matrix4x4& viewProjection, const Casters& casters);
+    // `viewer` as for facing(): merged meshes leave out the triangles that turn their backs to it.
+    void drawBatches(std::vector<Batch>& batches, const engine::Vector4& viewer);
     static bool merged(const GpuMesh& mesh);
-    void drawMerged(const Batch& batch);
+    void drawMerged(const Batch& batch, const engine::Vector4& viewer);
     void drawSkinned();
     void drawMergedVertices(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
     // Adds a skinned piece bent to `bent` (the model's vertices) and placed by `model` to this pass's
