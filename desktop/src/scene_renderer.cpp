@@ -93,13 +93,15 @@ void main() {
         float checker = mod(floor(uv.x) + floor(uv.y), 2.0);
         base.rgb *= (1.0 - 0.06 * checker) * (1.0 - 0.3 * seam);
     }
-    float sun = 1.0;
-    vec4 shadow = uShadowViewProjection * vec4(vWorld, 1.0);
-    vec3 s = shadow.xyz / shadow.w * 0.5 + 0.5;
-    if (uShadows != 0 && all(greaterThan(s, vec3(0.0))) && all(lessThan(s, vec3(1.0)))) {
-        sun = texture(uShadowMap, s);  // filtered: the edge blends over a texel
+    float diffuse = max(dot(n, -uLightDirection), 0.0);
+    // Faces turned from the sun are dark without asking the shadow map.
+    if (uShadows != 0 && diffuse > 0.0) {
+        vec4 shadow = uShadowViewProjection * vec4(vWorld, 1.0);
+        vec3 s = shadow.xyz / shadow.w * 0.5 + 0.5;
+        if (all(greaterThan(s, vec3(0.0))) && all(lessThan(s, vec3(1.0)))) {
+            diffuse *= texture(uShadowMap, s);  // filtered: the edge blends over a texel
+        }
     }
-    float diffuse = max(dot(n, -uLightDirection), 0.0) * sun;
     // Sky from above, bounce from below; the sun kept below full so light floors still show what is on them.
     vec3 light = uAmbient * (0.8 + 0.3 * n.y) + uLightColor * diffuse * 0.75;
     for (int i = 0; i < uPointCount; ++i) {
@@ -678,8 +680,11 @@ void SceneRenderer::drawRenderers(engine::RenderWorld& rw, engine::Camera& cam, 
     const Vector3 eye = cam.transform().position(), forward = cam.transform().forward();
     const engine::Vector4 viewer = cam.orthographic ? engine::Vector4{-forward.x, -forward.y, -forward.z, 0}
                                                     : engine::Vector4{eye.x, eye.y, eye.z, 1};
+    // Solid things cover what is behind them: the rasteriser need not read back and blend every pixel.
+    glDisable(GL_BLEND);
     drawBatches(opaque_, viewer);
     drawSkinned();
+    glEnable(GL_BLEND);
     drawBatches(transparent_, viewer);
 }
 
