@@ -71,6 +71,9 @@ uniform int uLit;
 uniform int uPointCount;
 uniform vec4 uPointPosition[4];  // xyz, range
 uniform vec3 uPointColor[4];
+#ifndef POINT_LIGHTS
+#define POINT_LIGHTS 1
+#endif
 out vec4 fragColor;
 void main() {
     vec4 base = vColor;
@@ -104,12 +107,14 @@ void main() {
     }
     // Sky from above, bounce from below; the sun kept below full so light floors still show what is on them.
     vec3 light = uAmbient * (0.8 + 0.3 * n.y) + uLightColor * diffuse * 0.75;
+#if POINT_LIGHTS
     for (int i = 0; i < uPointCount; ++i) {
         vec3 toLight = uPointPosition[i].xyz - vWorld;
         float d = length(toLight);
         float falloff = clamp(1.0 - d / uPointPosition[i].w, 0.0, 1.0);
         light += uPointColor[i] * max(dot(n, toLight / max(d, 1e-4)), 0.0) * falloff * falloff;
     }
+#endif
     fragColor = vec4(base.rgb * light + vEmissionGrid.rgb, base.a);
 }
 )";
@@ -249,9 +254,9 @@ std::vector<Vertex> primitive(engine::PrimitiveShape shape) {
     return cube();
 }
 
-GLuint compile(GLenum kind, const char* source, std::string& error) {
+GLuint compile(GLenum kind, const char* source, std::string& error, const char* defines = "") {
     GLuint s = glCreateShader(kind);
-    const std::string text = shaderSource(source, kShaderTarget);
+    const std::string text = shaderSource(source, kShaderTarget, defines);
     const char* targetSource = text.c_str();
     glShaderSource(s, 1, &targetSource, nullptr);
     glCompileShader(s);
@@ -371,7 +376,8 @@ SceneRenderer::~SceneRenderer() {
     if (shadowFramebuffer_) glDeleteFramebuffers(1, &shadowFramebuffer_);
     if (shadowMap_) glDeleteTextures(1, &shadowMap_);
     if (shadowProgram_) glDeleteProgram(shadowProgram_);
-    if (program_) glDeleteProgram(program_);
+    if (withPoints_.id) glDeleteProgram(withPoints_.id);
+    if (sunOnly_.id) glDeleteProgram(sunOnly_.id);
 }
 
 namespace {
@@ -395,9 +401,9 @@ void setSingleInstance() {
 }  // namespace
 
 namespace {
-GLuint link(const char* vertexSource, const char* fragmentSource, std::string& error) {
-    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, error);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, error);
+GLuint link(const char* vertexSource, const char* fragmentSource, std::string& error, const char* defines = "") {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, error, defines);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, error, defines);
     GLuint program = 0;
     if (error.empty()) {
         program = glCreateProgram();
@@ -414,16 +420,23 @@ GLuint link(const char* vertexSource, const char* fragmentSource, std::string& e
 }
 }  // namespace
 
+SceneRenderer::SceneProgram SceneRenderer::locate(unsigned id) {
+    auto at = [&](const char* name) { return glGetUniformLocation(id, name); };
+    glUseProgram(id);
+    glUniform1i(at("uShadowMap"), 0);
+    glUseProgram(0);
+    return {id, at("uViewProjection"), at("uShadowViewProjection"), at("uShadows"), at("uEye"), at("uLightDirection"),
+            at("uLightColor"), at("uAmbient"), at("uLit"), at("uPointCount"), at("uPointPosition"), at("uPointColor")};
+}
+
 bool SceneRenderer::init(std::string& error) {
-    program_ = link(kVertexShader, kFragmentShader, error);
+    const unsigned withPoints = link(kVertexShader, kFragmentShader, error);
+    const unsigned sunOnly = error.empty() ? link(kVertexShader, kFragmentShader, error, "#define POINT_LIGHTS 0\n") : 0;
     if (error.empty()) shadowProgram_ = link(kVertexShader, kShadowFragmentShader, error);
     if (!error.empty()) return false;
+    withPoints_ = locate(withPoints);
+    sunOnly_ = locate(sunOnly);
     uShadowViewProjectionCaster_ = glGetUniformLocation(shadowProgram_, "uViewProjection");
-    uShadowViewProjection_ = glGetUniformLocation(program_, "uShadowViewProjection");
-    uShadows_ = glGetUniformLocation(program_, "uShadows");
-    glUseProgram(program_);
-    glUniform1i(glGetUniformLocation(program_, "uShadowMap"), 0);
-    glUseProgram(0);
 
     glGenTextures(1, &shadowMap_);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
@@ -446,15 +459,6 @@ bool SceneRenderer::init(std::string& error) {
         error = "no frame buffer for the shadow map";
         return false;
     }
-    uViewProjection_ = glGetUniformLocation(program_, "uViewProjection");
-    uEye_ = glGetUniformLocation(program_, "uEye");
-    uLightDirection_ = glGetUniformLocation(program_, "uLightDirection");
-    uLightColor_ = glGetUniformLocation(program_, "uLightColor");
-    uAmbient_ = glGetUniformLocation(program_, "uAmbient");
-    uLit_ = glGetUniformLocation(program_, "uLit");
-    uPointCount_ = glGetUniformLocation(program_, "uPointCount");
-    uPointPosition_ = glGetUniformLocation(program_, "uPointPosition");
-    uPointColor_ = glGetUniformLocation(program_, "uPointColor");
 
     glGenBuffers(1, &instanceVbo_);
     for (int s = 0; s <= static_cast<int>(engine::PrimitiveShape::Quad); ++s)
@@ -537,29 +541,34 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
         break;
     }
 
-    glUseProgram(program_);
+    // The nearest few point and spot lights add their glow (spots are taken as points); a muzzle's
+    // light dimmed to nothing between shots is left out.
+    std::vector<float> pointPositions, pointColors;
+    for (engine::Light* l : rw->lights().items()) {
+        if (!l->isActiveAndEnabled() || l->lightType == engine::LightType::Directional || l->intensity <= 0 ||
+            pointColors.size() >= 12)
+            continue;
+        const Vector3 p = l->transform().position();
+        pointPositions.insert(pointPositions.end(), {p.x, p.y, p.z, std::max(0.01f, l->range)});
+        pointColors.insert(pointColors.end(), {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity});
+    }
+    const int points = static_cast<int>(pointColors.size() / 3);
+    program_ = points > 0 ? &withPoints_ : &sunOnly_;
+
+    glUseProgram(program_->id);
     glEnable(GL_DEPTH_TEST);
     // Front faces wind clockwise in the engine's left-handed frame, which GL's right-handed window sees mirrored.
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUniform3f(uLightDirection_, lightDir.x, lightDir.y, lightDir.z);
-    glUniform3f(uLightColor_, lightColor.r, lightColor.g, lightColor.b);
-    glUniform3f(uAmbient_, 0.25f, 0.25f, 0.3f);
-    // The nearest few point and spot lights add their glow (spots are taken as points).
-    std::vector<float> pointPositions, pointColors;
-    for (engine::Light* l : rw->lights().items()) {
-        if (!l->isActiveAndEnabled() || l->lightType == engine::LightType::Directional || pointColors.size() >= 12) continue;
-        const Vector3 p = l->transform().position();
-        pointPositions.insert(pointPositions.end(), {p.x, p.y, p.z, std::max(0.01f, l->range)});
-        pointColors.insert(pointColors.end(), {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity});
-    }
-    const int points = static_cast<int>(pointColors.size() / 3);
-    glUniform1i(uPointCount_, points);
+    glUniform3f(program_->lightDirection, lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(program_->lightColor, lightColor.r, lightColor.g, lightColor.b);
+    glUniform3f(program_->ambient, 0.25f, 0.25f, 0.3f);
+    glUniform1i(program_->pointCount, points);
     if (points > 0) {
-        glUniform4fv(uPointPosition_, points, pointPositions.data());
-        glUniform3fv(uPointColor_, points, pointColors.data());
+        glUniform4fv(program_->pointPosition, points, pointPositions.data());
+        glUniform3fv(program_->pointColor, points, pointColors.data());
     }
 
     for (engine::Camera* cam : engine::Camera::allCameras(world)) {
@@ -579,19 +588,19 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
         }
         const Matrix4x4 viewProjection = cam->projectionMatrix() * cam->viewMatrix();
         const ViewFrustum seen(viewProjection);
-        glUniform1i(uShadows_, sun ? 1 : 0);
+        glUniform1i(program_->shadows, sun ? 1 : 0);
         if (sun) {
             const Matrix4x4 shadowViewProjection = shadowView(*cam, lightDir);
             drawShadowMap(*rw, shadowViewProjection, Casters{seen, lightDir});
             glViewport(x, y, w, h);
-            glUseProgram(program_);
-            setMatrix(uShadowViewProjection_, shadowViewProjection);
+            glUseProgram(program_->id);
+            setMatrix(program_->shadowViewProjection, shadowViewProjection);
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, shadowMap_);
         }
-        setMatrix(uViewProjection_, viewProjection);
+        setMatrix(program_->viewProjection, viewProjection);
         const Vector3 eye = cam->transform().position();
-        glUniform3f(uEye_, eye.x, eye.y, eye.z);
+        glUniform3f(program_->eye, eye.x, eye.y, eye.z);
         drawRenderers(*rw, *cam, seen);
         drawLines(*rw, *cam);
         drawParticles(*rw, *cam);
@@ -676,7 +685,7 @@ void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustu
 
 void SceneRenderer::drawRenderers(engine::RenderWorld& rw, engine::Camera& cam, const ViewFrustum& view) {
     gather(rw, cam.cullingMask, view, cam.transform().position(), nullptr);
-    glUniform1i(uLit_, 1);
+    glUniform1i(program_->lit, 1);
     const Vector3 eye = cam.transform().position(), forward = cam.transform().forward();
     const engine::Vector4 viewer = cam.orthographic ? engine::Vector4{-forward.x, -forward.y, -forward.z, 0}
                                                     : engine::Vector4{eye.x, eye.y, eye.z, 1};
@@ -912,7 +921,7 @@ void ribbon(const std::vector<Vector3>& points, const std::vector<float>& widths
 void SceneRenderer::drawLines(engine::RenderWorld& rw, engine::Camera& cam) {
     std::vector<float> data, glowing;
     const Vector3 eye = cam.transform().position();
-    glUniform1i(uLit_, 0);
+    glUniform1i(program_->lit, 0);
     for (engine::Renderer* r : rw.renderers().items()) {
         auto* line = dynamic_cast<engine::LineRenderer*>(r);
         if (!line || !line->isActiveAndEnabled()) continue;
@@ -996,7 +1005,7 @@ void SceneRenderer::drawParticles(engine::RenderWorld& rw, engine::Camera& cam) 
         }
     }
     if (blended.empty() && glowing.empty()) return;
-    glUniform1i(uLit_, 2);
+    glUniform1i(program_->lit, 2);
     glDepthMask(GL_FALSE);
     if (!blended.empty()) drawDynamic(blended, static_cast<int>(blended.size() / 10));
     if (!glowing.empty()) {

@@ -109,13 +109,20 @@ private:
     // The piece as drawn `distance2` (squared) from the eye: far ones, and shadows, take its stand-in.
     const GpuMesh& detailFor(const GpuMesh& piece, float distance2, bool castersOnly) const;
 
-    unsigned program_ = 0;
+    // The scene shader and where its uniforms are. It is built with the point lights and without them:
+    // the software rasteriser runs every instruction for every pixel, a loop of no turns included.
+    struct SceneProgram {
+        unsigned id = 0;
+        int viewProjection = -1, shadowViewProjection = -1, shadows = -1, eye = -1, lightDirection = -1,
+            lightColor = -1, ambient = -1, lit = -1, pointCount = -1, pointPosition = -1, pointColor = -1;
+    };
+    static SceneProgram locate(unsigned id);
+    SceneProgram withPoints_, sunOnly_;
+    const SceneProgram* program_ = &sunOnly_;  // the frame's
     unsigned shadowProgram_ = 0;
     unsigned shadowMap_ = 0;
     unsigned shadowFramebuffer_ = 0;
-    int uShadowViewProjectionCaster_ = -1, uShadowViewProjection_ = -1, uShadows_ = -1;
-    int uViewProjection_ = -1, uEye_ = -1, uLightDirection_ = -1, uLightColor_ = -1, uAmbient_ = -1, uLit_ = -1,
-        uPointCount_ = -1, uPointPosition_ = -1, uPointColor_ = -1;
+    int uShadowViewProjectionCaster_ = -1;
     std::vector<GpuMesh> meshes_;  // one per primitive shape, in the enumeration's order
     std::unordered_map<const engine::Mesh*, std::vector<GpuMesh>> assetMeshes_;  // uploaded on first draw
     // Far stand-ins of model pieces (each part of the piece as its box); a piece without one has none.
