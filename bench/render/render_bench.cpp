@@ -3,7 +3,7 @@
 // (until the GPU driver has finished it) and the draw calls, and the ratio of the two times with its
 // spread over the rounds. Then 50 skinned characters walking, running and idling: their posing and
 // skinning alone, and the whole frame's drawing. Runs in a hidden window: under Xvfb, or on SDL's
-// off-screen driver.
+// off-screen driver. `--screenshot DIR` also leaves each crowd's last frame in DIR as crowd_N.png.
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 
@@ -37,7 +37,9 @@ struct Crowd {
     int dummies = 0;
     std::vector<double> msPerFrame;
     std::vector<double> cpuMsPerFrame;
+    std::vector<double> mainMsPerFrame;
     int drawCalls = 0;
+    long triangles = 0;
 
     explicit Crowd(int count) : dummies(count) {
         engine::Content& content = engine::installContent(world);
@@ -100,6 +102,14 @@ double cpuMillis() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
+// The drawing thread's own processor time: the driver sets up every corner and triangle there, which
+// its rasteriser threads cannot share.
+double threadMillis() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -107,7 +117,11 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::string shots;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--screenshot") shots = argv[i + 1];
+    }
     desktop::registerAllTypes();
     desktop::Window window;
     desktop::SceneRenderer scene;
@@ -126,33 +140,47 @@ int main() {
     for (int round = 0; round < kRounds; ++round) {
         for (auto& c : crowds) {
             std::chrono::duration<double, std::milli> took{};
-            double cpuMs = 0;
+            double cpuMs = 0, mainMs = 0;
             for (int f = 0; f < kFramesPerRound; ++f) {
                 c->world.tick(1.0f / 60);
                 const auto t0 = std::chrono::steady_clock::now();
                 const double c0 = cpuMillis();
+                const double m0 = threadMillis();
                 scene.draw(c->world, window.width(), window.height());
                 ui.draw(c->world, window.width(), window.height());
                 glFinish();
                 took += std::chrono::steady_clock::now() - t0;
                 cpuMs += cpuMillis() - c0;
+                mainMs += threadMillis() - m0;
                 c->drawCalls = scene.stats().drawCalls;
+                c->triangles = scene.stats().triangles;
             }
             c->msPerFrame.push_back(took.count() / kFramesPerRound);
             c->cpuMsPerFrame.push_back(cpuMs / kFramesPerRound);
+            c->mainMsPerFrame.push_back(mainMs / kFramesPerRound);
+        }
+        if (!shots.empty() && round == kRounds - 1) {
+            for (auto& c : crowds) {
+                scene.draw(c->world, window.width(), window.height());
+                ui.draw(c->world, window.width(), window.height());
+                const std::string file = shots + "/crowd_" + std::to_string(c->dummies) + ".png";
+                if (!desktop::writeScreenshot(window.width(), window.height(), file, error))
+                    std::fprintf(stderr, "bench_render: %s\n", error.c_str());
+            }
         }
         ratios.push_back(crowds[1]->msPerFrame.back() / crowds[0]->msPerFrame.back());
         cpuRatios.push_back(crowds[1]->cpuMsPerFrame.back() / crowds[0]->cpuMsPerFrame.back());
     }
     for (auto& c : crowds) {
-        std::printf("%5d dummies: drawing %.1f ms/frame (median of %d rounds, %.1f to %.1f), %d draw calls/frame\n",
+        std::printf("%5d dummies: drawing %.1f ms/frame (median of %d rounds, %.1f to %.1f), %d draw calls and %ld "
+                    "triangles/frame\n",
                     c->dummies, median(c->msPerFrame), kRounds, *std::min_element(c->msPerFrame.begin(), c->msPerFrame.end()),
-                    *std::max_element(c->msPerFrame.begin(), c->msPerFrame.end()), c->drawCalls);
+                    *std::max_element(c->msPerFrame.begin(), c->msPerFrame.end()), c->drawCalls, c->triangles);
     }
     for (auto& c : crowds) {
-        std::printf("%5d dummies: processor time %.1f ms/frame (%.1f to %.1f)\n", c->dummies, median(c->cpuMsPerFrame),
-                    *std::min_element(c->cpuMsPerFrame.begin(), c->cpuMsPerFrame.end()),
-                    *std::max_element(c->cpuMsPerFrame.begin(), c->cpuMsPerFrame.end()));
+        std::printf("%5d dummies: processor time %.1f ms/frame (%.1f to %.1f), %.1f of it on the drawing thread\n",
+                    c->dummies, median(c->cpuMsPerFrame), *std::min_element(c->cpuMsPerFrame.begin(), c->cpuMsPerFrame.end()),
+                    *std::max_element(c->cpuMsPerFrame.begin(), c->cpuMsPerFrame.end()), median(c->mainMsPerFrame));
     }
     std::printf("2000 / 200 drawing time: %.2f (rounds %.2f to %.2f)\n", median(ratios),
                 *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));

@@ -10,9 +10,9 @@ namespace desktop {
 
 namespace {
 
-GLuint compile(GLenum kind, const char* source, std::string& error) {
+GLuint compile(GLenum kind, const char* source, std::string& error, const char* defines) {
     GLuint s = glCreateShader(kind);
-    const std::string text = shaderSource(source, kShaderTarget);
+    const std::string text = shaderSource(source, kShaderTarget, defines);
     const char* targetSource = text.c_str();
     glShaderSource(s, 1, &targetSource, nullptr);
     glCompileShader(s);
@@ -28,9 +28,9 @@ GLuint compile(GLenum kind, const char* source, std::string& error) {
 
 }  // namespace
 
-unsigned linkProgram(const char* vertexSource, const char* fragmentSource, std::string& error) {
-    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, error);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, error);
+unsigned linkProgram(const char* vertexSource, const char* fragmentSource, std::string& error, const char* defines) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, error, defines);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, error, defines);
     GLuint program = 0;
     if (error.empty()) {
         program = glCreateProgram();

@@ -42,20 +42,16 @@ layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aTint;
 layout(location = 8) in vec4 aEmissionGrid;  // emission, grid cell size (0: none)
 uniform mat4 uViewProjection;
-uniform mat4 uShadowViewProjection;
+// Few values passed on: the software rasteriser sets up and stores every one of them per triangle.
 out vec4 vColor;
 out vec3 vWorld;
-out vec4 vEmissionGrid;
-out vec4 vShadow;
-out vec3 vExtra;
+out vec4 vEmissionGrid;  // all light given off, grid cell size; a billboard's corner in xy
 void main() {
-    vExtra = aExtra;
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vColor = aColor * aTint;
-    vEmissionGrid = aEmissionGrid;
+    vEmissionGrid = vec4(aEmissionGrid.rgb + aExtra, aEmissionGrid.w);
     vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vShadow = uShadowViewProjection * world;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -64,9 +60,8 @@ constexpr const char* kFragmentShader = R"(#version 330 core
 in vec4 vColor;
 in vec3 vWorld;
 in vec4 vEmissionGrid;
-in vec4 vShadow;
-in vec3 vExtra;
 uniform sampler2DShadow uShadowMap;
+uniform mat4 uShadowViewProjection;
 uniform int uShadows;
 uniform vec3 uEye;
 uniform vec3 uLightDirection;
@@ -76,12 +71,15 @@ uniform int uLit;
 uniform int uPointCount;
 uniform vec4 uPointPosition[4];  // xyz, range
 uniform vec3 uPointColor[4];
+#ifndef POINT_LIGHTS
+#define POINT_LIGHTS 1
+#endif
 out vec4 fragColor;
 void main() {
     vec4 base = vColor;
     if (uLit == 0) { fragColor = base; return; }
     if (uLit == 2) {  // a particle: a soft round spot on its square
-        float r = length(vExtra.xy * 2.0 - 1.0);
+        float r = length(vEmissionGrid.xy * 2.0 - 1.0);
         fragColor = vec4(base.rgb, base.a * (1.0 - smoothstep(0.5, 1.0, r)));
         return;
     }
@@ -98,21 +96,26 @@ void main() {
         float checker = mod(floor(uv.x) + floor(uv.y), 2.0);
         base.rgb *= (1.0 - 0.06 * checker) * (1.0 - 0.3 * seam);
     }
-    float sun = 1.0;
-    vec3 s = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (uShadows != 0 && all(greaterThan(s, vec3(0.0))) && all(lessThan(s, vec3(1.0)))) {
-        sun = texture(uShadowMap, s);  // filtered: the edge blends over a texel
+    float diffuse = max(dot(n, -uLightDirection), 0.0);
+    // Faces turned from the sun are dark without asking the shadow map.
+    if (uShadows != 0 && diffuse > 0.0) {
+        vec4 shadow = uShadowViewProjection * vec4(vWorld, 1.0);
+        vec3 s = shadow.xyz / shadow.w * 0.5 + 0.5;
+        if (all(greaterThan(s, vec3(0.0))) && all(lessThan(s, vec3(1.0)))) {
+            diffuse *= texture(uShadowMap, s);  // filtered: the edge blends over a texel
+        }
     }
-    float diffuse = max(dot(n, -uLightDirection), 0.0) * sun;
     // Sky from above, bounce from below; the sun kept below full so light floors still show what is on them.
     vec3 light = uAmbient * (0.8 + 0.3 * n.y) + uLightColor * diffuse * 0.75;
+#if POINT_LIGHTS
     for (int i = 0; i < uPointCount; ++i) {
         vec3 toLight = uPointPosition[i].xyz - vWorld;
         float d = length(toLight);
         float falloff = clamp(1.0 - d / uPointPosition[i].w, 0.0, 1.0);
         light += uPointColor[i] * max(dot(n, toLight / max(d, 1e-4)), 0.0) * falloff * falloff;
     }
-    fragColor = vec4(base.rgb * light + vEmissionGrid.rgb + vExtra, base.a);
+#endif
+    fragColor = vec4(base.rgb * light + vEmissionGrid.rgb, base.a);
 }
 )";
 
@@ -122,6 +125,7 @@ void main() {}
 )";
 
 constexpr int kShadowMapSize = 1024;
+constexpr float kShadowDepth = 200;  // how far the sun's view of the ground reaches
 constexpr int kInstanceFloats = 24;
 constexpr int kMergedFloats = 11;  // position, colour, emission with grid cell size
 constexpr std::size_t kMergedVertexLimit = 256;
@@ -296,6 +300,17 @@ Color additiveTint(const engine::Material* m) {
     return Color{t.r * 2, t.g * 2, t.b * 2, std::min(1.0f, t.a * 2)};
 }
 
+// Shadows are thrown down to this height: the levels' ground lies at y = 0, with room below it for
+// pits and steps.
+constexpr float kLowestShadow = -3;
+
+// How far along the light `box`'s shadow runs until it has passed the lowest ground; with the sun
+// near the horizon, as far as the shadow map reaches.
+Vector3 shadowSweep(const engine::Bounds& box, const Vector3& light) {
+    const float drop = std::max(0.0f, box.max().y - kLowestShadow);
+    return light * (light.y < -0.05f ? std::min(kShadowDepth, drop / -light.y) : kShadowDepth);
+}
+
 // A model matrix's box around a local box: the centre moved, the extents spread over the turned axes.
 engine::Bounds worldBounds(const Matrix4x4& model, const engine::Bounds& local) {
     engine::Bounds b;
@@ -345,7 +360,8 @@ SceneRenderer::~SceneRenderer() {
     if (shadowFramebuffer_) glDeleteFramebuffers(1, &shadowFramebuffer_);
     if (shadowMap_) glDeleteTextures(1, &shadowMap_);
     if (shadowProgram_) glDeleteProgram(shadowProgram_);
-    if (program_) glDeleteProgram(program_);
+    if (withPoints_.id) glDeleteProgram(withPoints_.id);
+    if (sunOnly_.id) glDeleteProgram(sunOnly_.id);
 }
 
 namespace {
@@ -368,16 +384,23 @@ void setSingleInstance() {
 }
 }  // namespace
 
+SceneRenderer::SceneProgram SceneRenderer::locate(unsigned id) {
+    auto at = [&](const char* name) { return glGetUniformLocation(id, name); };
+    glUseProgram(id);
+    glUniform1i(at("uShadowMap"), 0);
+    glUseProgram(0);
+    return {id, at("uViewProjection"), at("uShadowViewProjection"), at("uShadows"), at("uEye"), at("uLightDirection"),
+            at("uLightColor"), at("uAmbient"), at("uLit"), at("uPointCount"), at("uPointPosition"), at("uPointColor")};
+}
+
 bool SceneRenderer::init(std::string& error) {
-    program_ = linkProgram(kVertexShader, kFragmentShader, error);
+    const unsigned withPoints = linkProgram(kVertexShader, kFragmentShader, error);
+    const unsigned sunOnly = error.empty() ? linkProgram(kVertexShader, kFragmentShader, error, "#define POINT_LIGHTS 0\n") : 0;
     if (error.empty()) shadowProgram_ = linkProgram(kVertexShader, kShadowFragmentShader, error);
     if (!error.empty()) return false;
+    withPoints_ = locate(withPoints);
+    sunOnly_ = locate(sunOnly);
     uShadowViewProjectionCaster_ = glGetUniformLocation(shadowProgram_, "uViewProjection");
-    uShadowViewProjection_ = glGetUniformLocation(program_, "uShadowViewProjection");
-    uShadows_ = glGetUniformLocation(program_, "uShadows");
-    glUseProgram(program_);
-    glUniform1i(glGetUniformLocation(program_, "uShadowMap"), 0);
-    glUseProgram(0);
 
     glGenTextures(1, &shadowMap_);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
@@ -400,15 +423,6 @@ bool SceneRenderer::init(std::string& error) {
         error = "no frame buffer for the shadow map";
         return false;
     }
-    uViewProjection_ = glGetUniformLocation(program_, "uViewProjection");
-    uEye_ = glGetUniformLocation(program_, "uEye");
-    uLightDirection_ = glGetUniformLocation(program_, "uLightDirection");
-    uLightColor_ = glGetUniformLocation(program_, "uLightColor");
-    uAmbient_ = glGetUniformLocation(program_, "uAmbient");
-    uLit_ = glGetUniformLocation(program_, "uLit");
-    uPointCount_ = glGetUniformLocation(program_, "uPointCount");
-    uPointPosition_ = glGetUniformLocation(program_, "uPointPosition");
-    uPointColor_ = glGetUniformLocation(program_, "uPointColor");
 
     glGenBuffers(1, &instanceVbo_);
     for (int s = 0; s <= static_cast<int>(engine::PrimitiveShape::Quad); ++s)
@@ -462,6 +476,8 @@ SceneRenderer::GpuMesh SceneRenderer::upload(const std::vector<Vertex>& triangle
     glBindVertexArray(0);
     m.count = static_cast<int>(indices.size());
     m.bounds = vertexBounds(vertices);
+    auto at = [&](std::size_t k) { return Vector3{vertices[indices[k]].px, vertices[indices[k]].py, vertices[indices[k]].pz}; };
+    for (std::size_t k = 0; k + 2 < indices.size(); k += 3) m.planes.push_back(facePlane(at(k), at(k + 1), at(k + 2)));
     m.vertices = std::move(vertices);
     m.indices = std::move(indices);
     return m;
@@ -489,29 +505,34 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
         break;
     }
 
-    glUseProgram(program_);
+    // The nearest few point and spot lights add their glow (spots are taken as points); a muzzle's
+    // light dimmed to nothing between shots is left out.
+    std::vector<float> pointPositions, pointColors;
+    for (engine::Light* l : rw->lights().items()) {
+        if (!l->isActiveAndEnabled() || l->lightType == engine::LightType::Directional || l->intensity <= 0 ||
+            pointColors.size() >= 12)
+            continue;
+        const Vector3 p = l->transform().position();
+        pointPositions.insert(pointPositions.end(), {p.x, p.y, p.z, std::max(0.01f, l->range)});
+        pointColors.insert(pointColors.end(), {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity});
+    }
+    const int points = static_cast<int>(pointColors.size() / 3);
+    program_ = points > 0 ? &withPoints_ : &sunOnly_;
+
+    glUseProgram(program_->id);
     glEnable(GL_DEPTH_TEST);
     // Front faces wind clockwise in the engine's left-handed frame, which GL's right-handed window sees mirrored.
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUniform3f(uLightDirection_, lightDir.x, lightDir.y, lightDir.z);
-    glUniform3f(uLightColor_, lightColor.r, lightColor.g, lightColor.b);
-    glUniform3f(uAmbient_, 0.25f, 0.25f, 0.3f);
-    // The nearest few point and spot lights add their glow (spots are taken as points).
-    std::vector<float> pointPositions, pointColors;
-    for (engine::Light* l : rw->lights().items()) {
-        if (!l->isActiveAndEnabled() || l->lightType == engine::LightType::Directional || pointColors.size() >= 12) continue;
-        const Vector3 p = l->transform().position();
-        pointPositions.insert(pointPositions.end(), {p.x, p.y, p.z, std::max(0.01f, l->range)});
-        pointColors.insert(pointColors.end(), {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity});
-    }
-    const int points = static_cast<int>(pointColors.size() / 3);
-    glUniform1i(uPointCount_, points);
+    glUniform3f(program_->lightDirection, lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(program_->lightColor, lightColor.r, lightColor.g, lightColor.b);
+    glUniform3f(program_->ambient, 0.25f, 0.25f, 0.3f);
+    glUniform1i(program_->pointCount, points);
     if (points > 0) {
-        glUniform4fv(uPointPosition_, points, pointPositions.data());
-        glUniform3fv(uPointColor_, points, pointColors.data());
+        glUniform4fv(program_->pointPosition, points, pointPositions.data());
+        glUniform3fv(program_->pointColor, points, pointColors.data());
     }
 
     for (engine::Camera* cam : engine::Camera::allCameras(world)) {
@@ -530,20 +551,21 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
         const Matrix4x4 viewProjection = cam->projectionMatrix() * cam->viewMatrix();
-        glUniform1i(uShadows_, sun ? 1 : 0);
+        const ViewFrustum seen(viewProjection);
+        glUniform1i(program_->shadows, sun ? 1 : 0);
         if (sun) {
             const Matrix4x4 shadowViewProjection = shadowView(*cam, lightDir);
-            drawShadowMap(*rw, shadowViewProjection);
+            drawShadowMap(*rw, shadowViewProjection, Casters{seen, lightDir});
             glViewport(x, y, w, h);
-            glUseProgram(program_);
-            setMatrix(uShadowViewProjection_, shadowViewProjection);
+            glUseProgram(program_->id);
+            setMatrix(program_->shadowViewProjection, shadowViewProjection);
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, shadowMap_);
         }
-        setMatrix(uViewProjection_, viewProjection);
+        setMatrix(program_->viewProjection, viewProjection);
         const Vector3 eye = cam->transform().position();
-        glUniform3f(uEye_, eye.x, eye.y, eye.z);
-        drawRenderers(*rw, *cam, ViewFrustum(viewProjection));
+        glUniform3f(program_->eye, eye.x, eye.y, eye.z);
+        drawRenderers(*rw, *cam, seen);
         drawLines(*rw, *cam);
         drawParticles(*rw, *cam);
         glDisable(GL_SCISSOR_TEST);
@@ -553,7 +575,8 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
 }
 
 void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustum& view, const Vector3& eye,
-                           bool castersOnly) {
+                           const Casters* casters) {
+    const bool castersOnly = casters != nullptr;
     for (auto& b : opaque_) b.instances.clear();
     for (auto& b : transparent_) b.instances.clear();
     skinnedVertices_.clear();
@@ -595,6 +618,7 @@ void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustu
                 if (!castersOnly) ++stats_.culled;
                 continue;
             }
+            if (casters && !casters->seen.canSee(box, shadowSweep(box, casters->light))) continue;
             if (m.skinned) {
                 if (bent.empty()) bent = bentVertices(*mr->mesh, moves);
                 addSkinned(m, bent, model, rest);
@@ -625,11 +649,17 @@ void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustu
 }
 
 void SceneRenderer::drawRenderers(engine::RenderWorld& rw, engine::Camera& cam, const ViewFrustum& view) {
-    gather(rw, cam.cullingMask, view, cam.transform().position(), false);
-    glUniform1i(uLit_, 1);
-    drawBatches(opaque_);
+    gather(rw, cam.cullingMask, view, cam.transform().position(), nullptr);
+    glUniform1i(program_->lit, 1);
+    const Vector3 eye = cam.transform().position(), forward = cam.transform().forward();
+    const engine::Vector4 viewer = cam.orthographic ? engine::Vector4{-forward.x, -forward.y, -forward.z, 0}
+                                                    : engine::Vector4{eye.x, eye.y, eye.z, 1};
+    // Solid things cover what is behind them: the rasteriser need not read back and blend every pixel.
+    glDisable(GL_BLEND);
+    drawBatches(opaque_, viewer);
     drawSkinned();
-    drawBatches(transparent_);
+    glEnable(GL_BLEND);
+    drawBatches(transparent_, viewer);
 }
 
 Matrix4x4 SceneRenderer::shadowView(const engine::Camera& cam, const Vector3& lightDir) {
@@ -643,10 +673,10 @@ Matrix4x4 SceneRenderer::shadowView(const engine::Camera& cam, const Vector3& li
     const float half = std::clamp(cam.orthographic ? cam.orthographicSize * cam.aspect() : along * fovReach * 1.3f, 8.0f, 60.0f);
     const Vector3 up = std::abs(lightDir.y) > 0.99f ? Vector3::forward() : Vector3::up();
     const Matrix4x4 view = Matrix4x4::lookAt(center - lightDir * 100, center, up);
-    return Matrix4x4::ortho(-half, half, -half, half, 1, 200) * view;
+    return Matrix4x4::ortho(-half, half, -half, half, 1, kShadowDepth) * view;
 }
 
-void SceneRenderer::drawShadowMap(engine::RenderWorld& rw, const Matrix4x4& viewProjection) {
+void SceneRenderer::drawShadowMap(engine::RenderWorld& rw, const Matrix4x4& viewProjection, const Casters& casters) {
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
@@ -658,8 +688,8 @@ void SceneRenderer::drawShadowMap(engine::RenderWorld& rw, const Matrix4x4& view
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
     const Matrix4x4 toWorld = viewProjection.inverse();
-    gather(rw, -1, ViewFrustum(viewProjection), toWorld.multiplyPoint({0, 0, -1}), true);
-    drawBatches(opaque_);
+    gather(rw, -1, ViewFrustum(viewProjection), toWorld.multiplyPoint({0, 0, -1}), &casters);
+    drawBatches(opaque_, engine::Vector4{-casters.light.x, -casters.light.y, -casters.light.z, 0});
     drawSkinned();
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -674,7 +704,7 @@ void SceneRenderer::drawSkinned() {
     drawMergedVertices(skinnedVertices_, indices);
 }
 
-void SceneRenderer::drawBatches(std::vector<Batch>& batches) {
+void SceneRenderer::drawBatches(std::vector<Batch>& batches, const engine::Vector4& viewer) {
     // Small meshes are placed on the CPU into one buffer per batch: the software rasteriser pays a
     // set-up per instance that outweighs a few dozen corners. Larger ones go as instanced draws.
     std::vector<float>& all = uploadScratch_;
@@ -691,7 +721,7 @@ void SceneRenderer::drawBatches(std::vector<Batch>& batches) {
     for (const Batch& b : batches) {
         if (b.instances.empty()) continue;
         if (merged(*b.mesh)) {
-            drawMerged(b);
+            drawMerged(b, viewer);
             continue;
         }
         glBindVertexArray(b.mesh->vao);
@@ -699,6 +729,7 @@ void SceneRenderer::drawBatches(std::vector<Batch>& batches) {
         const auto count = static_cast<GLsizei>(b.instances.size());
         glDrawElementsInstanced(GL_TRIANGLES, b.mesh->count, GL_UNSIGNED_INT, nullptr, count);
         ++stats_.drawCalls;
+        stats_.triangles += static_cast<long>(b.mesh->count / 3) * count;
         offset += static_cast<GLsizeiptr>(b.instances.size() * kInstanceFloats * sizeof(float));
     }
 }
@@ -711,7 +742,7 @@ const SceneRenderer::GpuMesh& SceneRenderer::detailFor(const GpuMesh& piece, flo
 
 bool SceneRenderer::merged(const GpuMesh& mesh) { return mesh.vertices.size() <= kMergedVertexLimit; }
 
-void SceneRenderer::drawMerged(const Batch& batch) {
+void SceneRenderer::drawMerged(const Batch& batch, const engine::Vector4& viewer) {
     const GpuMesh& mesh = *batch.mesh;
     std::vector<float>& out = mergedVertices_;
     std::vector<std::uint32_t>& indices = mergedIndices_;
@@ -719,20 +750,34 @@ void SceneRenderer::drawMerged(const Batch& batch) {
     indices.clear();
     out.reserve(batch.instances.size() * mesh.vertices.size() * kMergedFloats);
     indices.reserve(batch.instances.size() * mesh.indices.size());
+    // Where this instance's copy of each mesh corner went, once a face turned towards the viewer uses it.
+    constexpr std::uint32_t kUnused = ~0u;
+    std::array<std::uint32_t, kMergedVertexLimit> placedAs{};
     for (const Instance& in : batch.instances) {
         const float* m = in.data.data();
         const float* tint = m + 16;
-        const auto base = static_cast<std::uint32_t>(out.size() / kMergedFloats);
-        for (const Vertex& v : mesh.vertices) {
-            out.insert(out.end(), {m[0] * v.px + m[4] * v.py + m[8] * v.pz + m[12],
-                                   m[1] * v.px + m[5] * v.py + m[9] * v.pz + m[13],
-                                   m[2] * v.px + m[6] * v.py + m[10] * v.pz + m[14],
-                                   v.r * tint[0], v.g * tint[1], v.b * tint[2], v.a * tint[3],
-                                   tint[4] + v.ex, tint[5] + v.ey, tint[6] + v.ez, tint[7]});
+        Matrix4x4 model;
+        std::copy(m, m + 16, model.m);
+        const engine::Vector4 seenFrom = viewerInMesh(model, viewer);
+        placedAs.fill(kUnused);
+        for (std::size_t t = 0; t < mesh.planes.size(); ++t) {
+            if (!facing(mesh.planes[t], seenFrom)) continue;
+            for (std::size_t k = 3 * t; k < 3 * t + 3; ++k) {
+                const std::uint32_t corner = mesh.indices[k];
+                if (placedAs[corner] == kUnused) {
+                    placedAs[corner] = static_cast<std::uint32_t>(out.size() / kMergedFloats);
+                    const Vertex& v = mesh.vertices[corner];
+                    out.insert(out.end(), {m[0] * v.px + m[4] * v.py + m[8] * v.pz + m[12],
+                                           m[1] * v.px + m[5] * v.py + m[9] * v.pz + m[13],
+                                           m[2] * v.px + m[6] * v.py + m[10] * v.pz + m[14],
+                                           v.r * tint[0], v.g * tint[1], v.b * tint[2], v.a * tint[3],
+                                           tint[4] + v.ex, tint[5] + v.ey, tint[6] + v.ez, tint[7]});
+                }
+                indices.push_back(placedAs[corner]);
+            }
         }
-        for (std::uint32_t i : mesh.indices) indices.push_back(base + i);
     }
-    drawMergedVertices(out, indices);
+    if (!indices.empty()) drawMergedVertices(out, indices);
 }
 
 void SceneRenderer::drawMergedVertices(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices) {
@@ -744,6 +789,7 @@ void SceneRenderer::drawMergedVertices(const std::vector<float>& vertices, const
                  indices.data(), GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
+    stats_.triangles += static_cast<long>(indices.size() / 3);
 }
 
 void SceneRenderer::addSkinned(const GpuMesh& piece, const std::vector<Vector3>& bent, const Matrix4x4& model,
@@ -810,6 +856,7 @@ void SceneRenderer::drawDynamic(const std::vector<float>& data, int count) {
     glDrawArrays(GL_TRIANGLES, 0, count);
     glEnable(GL_CULL_FACE);
     ++stats_.drawCalls;
+    stats_.triangles += count / 3;
 }
 
 namespace {
@@ -839,7 +886,7 @@ void ribbon(const std::vector<Vector3>& points, const std::vector<float>& widths
 void SceneRenderer::drawLines(engine::RenderWorld& rw, engine::Camera& cam) {
     std::vector<float> data, glowing;
     const Vector3 eye = cam.transform().position();
-    glUniform1i(uLit_, 0);
+    glUniform1i(program_->lit, 0);
     for (engine::Renderer* r : rw.renderers().items()) {
         auto* line = dynamic_cast<engine::LineRenderer*>(r);
         if (!line || !line->isActiveAndEnabled()) continue;
@@ -923,7 +970,7 @@ void SceneRenderer::drawParticles(engine::RenderWorld& rw, engine::Camera& cam) 
         }
     }
     if (blended.empty() && glowing.empty()) return;
-    glUniform1i(uLit_, 2);
+    glUniform1i(program_->lit, 2);
     glDepthMask(GL_FALSE);
     if (!blended.empty()) drawDynamic(blended, static_cast<int>(blended.size() / 10));
     if (!glowing.empty()) {

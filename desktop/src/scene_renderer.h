@@ -11,6 +11,7 @@
 #include "engine/math/bounds.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/vector3.h"
+#include "engine/math/vector4.h"
 
 namespace engine {
 class RenderWorld;
@@ -35,6 +36,7 @@ public:
     // What the last frame cost the GPU driver.
     struct Stats {
         int drawCalls = 0;
+        long triangles = 0;  // handed to the driver, shadow pass included
         int instances = 0;  // mesh renderers drawn
         int culled = 0;     // mesh renderers outside every camera's view
     };
@@ -61,6 +63,7 @@ private:
         bool coarse = false;  // has a far stand-in
         std::vector<Vertex> standIn;  // its corners until uploaded
         engine::Bounds bounds;  // in the mesh's own space
+        std::vector<engine::Vector4> planes;  // per triangle, its front side
         std::vector<Vertex> vertices;  // kept for placing small meshes on the CPU
         std::vector<std::uint32_t> indices;
     };
@@ -75,15 +78,24 @@ private:
         const GpuMesh* mesh = nullptr;
         std::vector<Instance> instances;
     };
-    // Fills the batches with the mesh renderers on `layers` that `view` can see, nearest to `eye` first.
-    void gather(engine::RenderWorld& rw, int layers, const ViewFrustum& view, const engine::Vector3& eye, bool castersOnly);
+    // What a shadow pass draws: casters whose shadow, thrown along `light`, can fall where the camera
+    // sees (`seen`).
+    struct Casters {
+        const ViewFrustum& seen;
+        engine::Vector3 light;
+    };
+    // Fills the batches with the mesh renderers on `layers` that `view` can see, nearest to `eye` first;
+    // with `casters`, only the shadow casters that matter to the camera.
+    void gather(engine::RenderWorld& rw, int layers, const ViewFrustum& view, const engine::Vector3& eye,
+                const Casters* casters);
     void drawRenderers(engine::RenderWorld& rw, engine::Camera& cam, const ViewFrustum& view);
     // The sun's view of the ground a camera looks at.
     static engine::Matrix4x4 shadowView(const engine::Camera& cam, const engine::Vector3& lightDir);
-    void drawShadowMap(engine::RenderWorld& rw, const engine::Matrix4x4& viewProjection);
-    void drawBatches(std::vector<Batch>& batches);
+    void drawShadowMap(engine::RenderWorld& rw, const engine::Matrix4x4& viewProjection, const Casters& casters);
+    // `viewer` as for facing(): merged meshes leave out the triangles that turn their backs to it.
+    void drawBatches(std::vector<Batch>& batches, const engine::Vector4& viewer);
     static bool merged(const GpuMesh& mesh);
-    void drawMerged(const Batch& batch);
+    void drawMerged(const Batch& batch, const engine::Vector4& viewer);
     void drawSkinned();
     void drawMergedVertices(const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
     // Adds a skinned piece bent to `bent` (the model's vertices) and placed by `model` to this pass's
@@ -98,13 +110,20 @@ private:
     // The piece as drawn `distance2` (squared) from the eye: far ones, and shadows, take its stand-in.
     const GpuMesh& detailFor(const GpuMesh& piece, float distance2, bool castersOnly) const;
 
-    unsigned program_ = 0;
+    // The scene shader and where its uniforms are. It is built with the point lights and without them:
+    // the software rasteriser runs every instruction for every pixel, a loop of no turns included.
+    struct SceneProgram {
+        unsigned id = 0;
+        int viewProjection = -1, shadowViewProjection = -1, shadows = -1, eye = -1, lightDirection = -1,
+            lightColor = -1, ambient = -1, lit = -1, pointCount = -1, pointPosition = -1, pointColor = -1;
+    };
+    static SceneProgram locate(unsigned id);
+    SceneProgram withPoints_, sunOnly_;
+    const SceneProgram* program_ = &sunOnly_;  // the frame's
     unsigned shadowProgram_ = 0;
     unsigned shadowMap_ = 0;
     unsigned shadowFramebuffer_ = 0;
-    int uShadowViewProjectionCaster_ = -1, uShadowViewProjection_ = -1, uShadows_ = -1;
-    int uViewProjection_ = -1, uEye_ = -1, uLightDirection_ = -1, uLightColor_ = -1, uAmbient_ = -1, uLit_ = -1,
-        uPointCount_ = -1, uPointPosition_ = -1, uPointColor_ = -1;
+    int uShadowViewProjectionCaster_ = -1;
     std::vector<GpuMesh> meshes_;  // one per primitive shape, in the enumeration's order
     std::unordered_map<const engine::Mesh*, std::vector<GpuMesh>> assetMeshes_;  // uploaded on first draw
     // Far stand-ins of model pieces (each part of the piece as its box); a piece without one has none.

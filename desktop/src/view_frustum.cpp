@@ -1,5 +1,6 @@
 #include "desktop/src/view_frustum.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace desktop {
@@ -16,13 +17,25 @@ ViewFrustum::ViewFrustum(const engine::Matrix4x4& m) {
     planes_ = {plus(w, x), minus(w, x), plus(w, y), minus(w, y), plus(w, z), minus(w, z)};
 }
 
-bool ViewFrustum::canSee(const engine::Bounds& box) const {
+bool ViewFrustum::canSee(const engine::Bounds& box, const engine::Vector3& sweep) const {
     for (const engine::Vector4& p : planes_) {
-        // The box's corner furthest along the plane's normal decides.
+        // The box's corner furthest along the plane's normal decides, at whichever end of the sweep
+        // lies further in.
         const float reach = box.extents.x * std::abs(p.x) + box.extents.y * std::abs(p.y) + box.extents.z * std::abs(p.z);
-        if (p.x * box.center.x + p.y * box.center.y + p.z * box.center.z + p.w + reach < 0) return false;
+        const float along = std::max(0.0f, p.x * sweep.x + p.y * sweep.y + p.z * sweep.z);
+        if (p.x * box.center.x + p.y * box.center.y + p.z * box.center.z + p.w + reach + along < 0) return false;
     }
     return true;
+}
+
+engine::Vector4 facePlane(const engine::Vector3& a, const engine::Vector3& b, const engine::Vector3& c) {
+    const engine::Vector3 n = engine::Vector3::cross(c - a, b - a);
+    return {n.x, n.y, n.z, -engine::Vector3::dot(n, a)};
+}
+
+engine::Vector4 viewerInMesh(const engine::Matrix4x4& model, const engine::Vector4& viewer) {
+    const engine::Vector4 seen = model.inverse() * viewer;
+    return model.determinant() < 0 ? -seen : seen;
 }
 
 }  // namespace desktop

@@ -4,6 +4,7 @@
 
 #include "engine/math/bounds.h"
 #include "engine/math/matrix4x4.h"
+#include "engine/math/vector3.h"
 #include "engine/math/vector4.h"
 
 namespace desktop {
@@ -14,11 +15,26 @@ class ViewFrustum {
 public:
     explicit ViewFrustum(const engine::Matrix4x4& viewProjection);
 
-    // False only when the box lies wholly outside one plane; boxes at the edges count as seen.
-    bool canSee(const engine::Bounds& box) const;
+    // False only when the box lies wholly outside one plane; boxes at the edges count as seen. With a
+    // `sweep`, the box counts at every place on its way from where it is to `sweep` further on (a
+    // caster and the shadow it throws along the light).
+    bool canSee(const engine::Bounds& box, const engine::Vector3& sweep = engine::Vector3::zero()) const;
 
 private:
     std::array<engine::Vector4, 6> planes_;
 };
+
+// Back faces found on the processor, before the software rasteriser sets each of them up only to drop
+// it. A viewer is a point (w = 1) or, for a view along parallel rays, the direction towards it (w = 0).
+
+// The plane of the triangle a, b, c, on the side its front faces: the side from which its corners run
+// clockwise, as the renderer's front faces do.
+engine::Vector4 facePlane(const engine::Vector3& a, const engine::Vector3& b, const engine::Vector3& c);
+// The viewer as a mesh placed by `model` sees it, for facing() with the mesh's own planes; a mirrored
+// placement turns its faces round, as it does on the screen.
+engine::Vector4 viewerInMesh(const engine::Matrix4x4& model, const engine::Vector4& viewer);
+inline bool facing(const engine::Vector4& plane, const engine::Vector4& viewer) {
+    return engine::Vector4::dot(plane, viewer) > 0;
+}
 
 }  // namespace desktop

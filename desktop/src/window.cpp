@@ -7,6 +7,10 @@
 
 #include <stb/stb_image_write.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <vector>
 
 #include "desktop/src/muted_stderr.h"
@@ -20,6 +24,12 @@ Window::~Window() {
 }
 
 bool Window::open(const std::string& title, int width, int height, bool hidden, std::string& error) {
+#ifdef __GLIBC__
+    // The software GL driver takes and frees tens of megabytes for a frame's triangles every frame:
+    // freed memory stays with the process, or every page of it would be faulted in again next frame.
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
     bool started = false;
     {
         const MutedStderr quiet;

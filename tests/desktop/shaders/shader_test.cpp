@@ -76,9 +76,14 @@ TEST(Shaders, EveryShaderOfTheRendererCompilesForTheDesktopAndForGlslEs) {
     ASSERT_FALSE(shaders.empty()) << "no shader found in desktop/";
     for (const FoundShader& s : shaders) {
         const std::string stage = s.source.find("gl_Position") != std::string::npos ? "vert" : "frag";
+        // The scene shader is also built without its point lights.
+        std::vector<std::string> variants{""};
+        if (s.source.find("POINT_LIGHTS") != std::string::npos) variants.push_back("#define POINT_LIGHTS 0\n");
         for (ShaderTarget target : {ShaderTarget::Desktop, ShaderTarget::Es}) {
-            SCOPED_TRACE(s.where + (target == ShaderTarget::Es ? " as GLSL ES " : " as desktop GLSL ") + stage);
-            EXPECT_EQ(compileProblems(desktop::shaderSource(s.source, target), stage), "");
+            for (const std::string& defines : variants) {
+                SCOPED_TRACE(s.where + (target == ShaderTarget::Es ? " as GLSL ES " : " as desktop GLSL ") + stage + " " + defines);
+                EXPECT_EQ(compileProblems(desktop::shaderSource(s.source, target, defines), stage), "");
+            }
         }
     }
 }
@@ -93,18 +98,22 @@ TEST(Shaders, TheTargetsVersionLineReplacesTheSourcesOwn) {
     const struct {
         const char* source;
         ShaderTarget target;
+        const char* defines;
         const char* expected;
     } cases[] = {
-        {"#version 330 core\nvoid main() {}\n", ShaderTarget::Desktop, "#version 330 core\nvoid main() {}\n"},
-        {"#version 330 core\nvoid main() {}\n", ShaderTarget::Es,
+        {"#version 330 core\nvoid main() {}\n", ShaderTarget::Desktop, "", "#version 330 core\nvoid main() {}\n"},
+        {"#version 330 core\nvoid main() {}\n", ShaderTarget::Es, "",
          "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n#line 2\n"
          "void main() {}\n"},
-        {"void main() {}\n", ShaderTarget::Desktop, "#version 330 core\nvoid main() {}\n"},
-        {"#version 410 core", ShaderTarget::Desktop, "#version 330 core\n"},
+        {"void main() {}\n", ShaderTarget::Desktop, "", "#version 330 core\nvoid main() {}\n"},
+        {"#version 410 core", ShaderTarget::Desktop, "", "#version 330 core\n"},
+        // A variant's defines come after the version line; the source's lines keep their numbers.
+        {"#version 330 core\nvoid main() {}\n", ShaderTarget::Desktop, "#define A 0\n",
+         "#version 330 core\n#define A 0\n#line 2\nvoid main() {}\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
-        EXPECT_EQ(desktop::shaderSource(c.source, c.target), c.expected);
+        EXPECT_EQ(desktop::shaderSource(c.source, c.target, c.defines), c.expected);
     }
 }
 
