@@ -27,11 +27,15 @@ inline btTransform toBt(const Vector3& p, const Quaternion& q) { return btTransf
 // What a btCollisionObject's user index says it is.
 enum BulletObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
 
-// Broadphase groups: static geometry and bodies meet for the simulation; the per-collider objects
-// of bodies and every trigger exist for queries only and meet nothing.
+// Broadphase groups: static geometry (character controllers among it) and bodies meet for the
+// simulation; the per-collider objects of bodies and every trigger exist for queries only and meet
+// nothing. Kinematic bodies meet only the dynamic ones: neither a kinematic nor a static side moves, so
+// such a pair has no contact to solve (and a kinematic ragdoll's bones, which all touch, would fill the
+// narrow phase with them).
 constexpr int kStaticGroup = 1;
 constexpr int kBodyGroup = 2;
 constexpr int kQueryGroup = 4;
+constexpr int kKinematicGroup = 8;
 
 // The collider's shape at world scale, for the "does the query start inside it" tests.
 struct ShapeGeometry {
@@ -110,6 +114,18 @@ struct LayerFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
 };
 
+// A proxy that pairs with nothing (a body's per-collider query object, a trigger) is not looked up in
+// the trees when it moves: the filter would turn down every pair found. Crowds move thousands of them.
+struct QueryAwareBroadphase : btDbvtBroadphase {
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override {
+        const bool deferred = m_deferedcollide;
+        if (proxy->m_collisionFilterMask == 0) m_deferedcollide = true;
+        btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+        m_deferedcollide = deferred;
+    }
+};
+
 // A pair of touching parties: colliders, or a body standing for all of its colliders.
 struct TouchKey {
     Component* a;
@@ -123,7 +139,7 @@ struct TouchKey {
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    QueryAwareBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     LayerFilter filter;

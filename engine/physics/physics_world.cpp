@@ -559,7 +559,8 @@ struct PhysicsOps {
         b.centerOfMass = com;
         b.layer = cachedLayer(r.gameObject());
         rb.setUserIndex2(b.layer);
-        b.mask = solids.empty() ? 0 : (kBodyGroup | kStaticGroup);
+        b.group = kinematic ? kKinematicGroup : kBodyGroup;
+        b.mask = solids.empty() ? 0 : kinematic ? kBodyGroup : (kBodyGroup | kStaticGroup | kKinematicGroup);
         m.dynamics.addRigidBody(&rb, b.group, b.mask);
         rb.setGravity(r.useGravity() ? toBt(pw.gravity()) : btVector3(0, 0, 0));
         if (!kinematic) rb.activate(true);
