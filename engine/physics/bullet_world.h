@@ -185,4 +185,10 @@ inline bool queryAccepts(const ColliderEntry& e, std::uint32_t mask, QueryTrigge
 // Whether a sphere (radius 0: a point) at world `p` lies inside the shape by more than a hair.
 bool startsInside(const ColliderEntry& e, const btVector3& p, float radius);
 
+// Whether two colliders in the world touch, as the narrow phase would find (their cores, rounded by their
+// margins, meet), worked out in closed form where that is short: a sphere or capsule against a box, and a
+// sphere against a sphere or capsule. Unknown for the other pairs.
+enum class Touch { Yes, No, Unknown };
+Touch touchInClosedForm(const ColliderEntry& first, const ColliderEntry& second);
+
 }  // namespace engine

@@ -851,7 +851,15 @@ struct PhysicsOps {
             if (!moving || (trigger->body >= 0 && trigger->body == other->body)) return false;
             const int la = trigger->collider->gameObject().layer();
             const int lb = other->collider->gameObject().layer();
-            return ((ops->pw.settings().collisionMask(la) >> lb) & 1u) != 0;
+            if (((ops->pw.settings().collisionMask(la) >> lb) & 1u) == 0) return false;
+            // Pairs with a short closed form are decided here: the general narrow phase would run a
+            // penetration search for each body part deep inside a turret's range or a door's volume.
+            switch (touchInClosedForm(*trigger, *other)) {
+                case Touch::Yes: out->push_back({trigger->collider, other->collider}); return false;
+                case Touch::No: return false;
+                case Touch::Unknown: return true;
+            }
+            return true;
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                                  const btCollisionObjectWrapper* b, int, int) override {
