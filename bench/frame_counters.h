@@ -14,10 +14,12 @@
 
 namespace bench {
 
+// Services and types under `shownShare` of the frame are left out.
 inline void addFrameCounters(benchmark::State& state, const engine::FrameStats& stats, std::size_t topTypes = 4,
-                             double shownMs = 0.01) {
+                             double shownShare = 0.02) {
     if (stats.frames() == 0) return;
     const double perFrame = 1000.0 / static_cast<double>(stats.frames());
+    const double shownMs = shownShare * stats.frameSeconds() * perFrame;
     using Kind = engine::FrameStats::Kind;
     state.counters["sim_ms"] = stats.frameSeconds() * perFrame;
     state.counters["services_ms"] = stats.seconds(Kind::Service) * perFrame;

@@ -1,10 +1,12 @@
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/frame_counters.h"
+#include "bench/ratio.h"
 #include "desktop/src/register_all.h"
 #include "desktop/standin/standin.h"
 #include "engine/content/content.h"
@@ -160,26 +162,40 @@ void BM_BaseDefenceHeaviestFrame(benchmark::State& state) {
 BENCHMARK(BM_BaseDefenceHeaviestFrame)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(2);
 
 // The level's whole enemy timeline, up to level 10, run headless: game seconds simulated per wall-clock
-// second. Time is started again after the ending (which stops it), so the run goes on to the last step.
+// second (and per second of this thread's processor time, which load from other processes leaves
+// alone). Time is started again after the ending (which stops it), so the run goes on to the last
+// step. With the argument 1 the frame statistics are on, for where the time goes.
 void BM_BaseDefenceTimelineGameToWallTime(benchmark::State& state) {
-    double gameSeconds = 0, wallSeconds = 0;
+    double gameSeconds = 0, wallSeconds = 0, cpuSeconds = 0;
     int level = 0;
+    const bool withStats = state.range(0) == 1;
+    engine::FrameStats* stats = nullptr;
+    std::unique_ptr<BaseLevel> last;
     for (auto _ : state) {
-        BaseLevel base;
+        auto base = std::make_unique<BaseLevel>();
+        base->world.stats().setEnabled(withStats);
         const auto begin = std::chrono::steady_clock::now();
-        const float start = base.world.time().time;
-        while (base.mgr->enemylevel < 10) {
-            if (base.world.time().timeScale == 0) base.world.setTimeScale(1);
-            base.world.tick(kDt);
+        const double cpuBegin = bench::threadNs();
+        const float start = base->world.time().time;
+        while (base->mgr->enemylevel < 10) {
+            if (base->world.time().timeScale == 0) base->world.setTimeScale(1);
+            base->world.tick(kDt);
         }
+        cpuSeconds += (bench::threadNs() - cpuBegin) / 1e9;
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        gameSeconds += base.world.time().time - start;
-        level = base.mgr->enemylevel;
+        gameSeconds += base->world.time().time - start;
+        level = base->mgr->enemylevel;
+        state.PauseTiming();
+        last = std::move(base);
+        state.ResumeTiming();
     }
     state.counters["game_s"] = gameSeconds / static_cast<double>(state.iterations());
     state.counters["game_per_wall"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
+    state.counters["game_per_cpu"] = cpuSeconds > 0 ? gameSeconds / cpuSeconds : 0;
     state.counters["enemy_level"] = level;
+    if (withStats && last) stats = &last->world.stats();
+    if (stats) bench::addFrameCounters(state, *stats);
 }
-BENCHMARK(BM_BaseDefenceTimelineGameToWallTime)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_BaseDefenceTimelineGameToWallTime)->ArgName("stats")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace

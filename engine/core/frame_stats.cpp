@@ -1,11 +1,7 @@
 #include "engine/core/frame_stats.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <typeinfo>
 
 #include "engine/core/reflect.h"
@@ -16,15 +12,6 @@ namespace engine {
 namespace {
 
 constexpr std::size_t kUncounted = static_cast<std::size_t>(-1);  // work outside a frame
-
-std::string serviceName(const WorldService& service) {
-    const char* raw = typeid(service).name();
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(raw, nullptr, nullptr, &status), std::free);
-    std::string name = status == 0 && demangled ? demangled.get() : raw;
-    if (name.rfind("engine::", 0) == 0) name.erase(0, 8);
-    return name;
-}
 
 }  // namespace
 
@@ -72,8 +59,8 @@ std::size_t FrameStats::bucketFor(const void* key, Kind kind, std::string name) 
 void FrameStats::beginFrame() {
     if (!enabled_) return;
     stack_.clear();
-    frameStart_ = Clock::now();
     push(bucketFor(this, Kind::World, "World"));
+    frameStart_ = last_;
 }
 
 void FrameStats::endFrame() {
@@ -84,7 +71,7 @@ void FrameStats::endFrame() {
 }
 
 void FrameStats::enter(const WorldService& service) {
-    push(stack_.empty() ? kUncounted : bucketFor(&service, Kind::Service, serviceName(service)));
+    push(stack_.empty() ? kUncounted : bucketFor(&service, Kind::Service, shortTypeName(typeid(service))));
 }
 
 void FrameStats::enter(const TypeInfo& type) {
