@@ -114,16 +114,20 @@ struct LayerFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
 };
 
-// A proxy that pairs with nothing (a body's per-collider query object, a trigger) is not looked up in
-// the trees when it moves: the filter would turn down every pair found. Crowds move thousands of them.
+// Looks for a moved proxy's new pairs only where it can find one: a proxy that pairs with nothing (a
+// body's per-collider query object, a trigger) never looks, and one that pairs with dynamic bodies only
+// (a kinematic body) looks when one of them is near. Every pair such a search would have turned down
+// is left unfound; crowds of kinematic ragdoll bones move thousands of these a frame.
 struct QueryAwareBroadphase : btDbvtBroadphase {
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                   int group, int mask, btDispatcher* dispatcher) override;
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
     void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
-                 btDispatcher* dispatcher) override {
-        const bool deferred = m_deferedcollide;
-        if (proxy->m_collisionFilterMask == 0) m_deferedcollide = true;
-        btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
-        m_deferedcollide = deferred;
-    }
+                 btDispatcher* dispatcher) override;
+
+private:
+    bool mayPair(const btBroadphaseProxy& proxy, const btVector3& aabbMin, const btVector3& aabbMax) const;
+    std::vector<const btDbvtProxy*> dynamicBodies_;
 };
 
 // A pair of touching parties: colliders, or a body standing for all of its colliders.

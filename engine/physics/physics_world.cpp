@@ -64,6 +64,39 @@ bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProx
     return ((settings->collisionMask(oa->getUserIndex2()) >> ob->getUserIndex2()) & 1u) != 0;
 }
 
+btBroadphaseProxy* QueryAwareBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                                     void* userPtr, int group, int mask, btDispatcher* dispatcher) {
+    btBroadphaseProxy* proxy = btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
+    if (group & kBodyGroup) dynamicBodies_.push_back(static_cast<const btDbvtProxy*>(proxy));
+    return proxy;
+}
+
+void QueryAwareBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    if (proxy->m_collisionFilterGroup & kBodyGroup) std::erase(dynamicBodies_, static_cast<const btDbvtProxy*>(proxy));
+    btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+}
+
+bool QueryAwareBroadphase::mayPair(const btBroadphaseProxy& proxy, const btVector3& aabbMin, const btVector3& aabbMax) const {
+    const int mask = proxy.m_collisionFilterMask;
+    if (mask == 0) return false;
+    // Past a few dynamic bodies the trees find them faster than a list does.
+    constexpr std::size_t kListed = 32;
+    if ((mask & ~kBodyGroup) != 0 || m_prediction != 0 || dynamicBodies_.size() > kListed) return true;
+    // The moved leaf grows by at most the margin around the new box.
+    const btScalar pad = gDbvtMargin + btScalar(0.01);
+    const btDbvtVolume reach = btDbvtVolume::FromMM(aabbMin - btVector3(pad, pad, pad), aabbMax + btVector3(pad, pad, pad));
+    return std::any_of(dynamicBodies_.begin(), dynamicBodies_.end(),
+                       [&](const btDbvtProxy* d) { return d != &proxy && Intersect(d->leaf->volume, reach); });
+}
+
+void QueryAwareBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                                   btDispatcher* dispatcher) {
+    const bool deferred = m_deferedcollide;
+    if (!mayPair(*proxy, aabbMin, aabbMax)) m_deferedcollide = true;
+    btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    m_deferedcollide = deferred;
+}
+
 // ---- helpers ---------------------------------------------------------------------------------
 
 namespace {
