@@ -193,10 +193,16 @@ struct RayCandidates : btBroadphaseRayCallback {
     }
 };
 
-// The nearest hit of a ray, as a plain ray test finds it, but trying the objects in the order the ray
-// enters their boxes and stopping once the next box begins beyond the nearest hit so far: an unlimited
-// ray across a crowded level meets most objects only far behind the first one it hits.
+// The nearest hit of a ray, as a plain ray test finds it. A long ray tries the objects in the order it
+// enters their boxes and stops once the next box begins beyond the nearest hit so far: an unlimited ray
+// across a crowded level meets most objects only far behind the first one it hits. A short one (a
+// projectile's step) meets too few for the ordering to pay.
 void nearestRayTest(PhysicsWorld::Impl& m, const btVector3& from, const btVector3& to, RayQuery& query) {
+    constexpr btScalar kShortRay = 4;
+    if ((to - from).length2() <= kShortRay * kShortRay) {
+        m.dynamics.rayTest(from, to, query);
+        return;
+    }
     RayCandidates candidates(query, from, to);
     m.broadphase.rayTest(from, to, candidates);
     std::stable_sort(candidates.found.begin(), candidates.found.end(),
