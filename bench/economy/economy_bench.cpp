@@ -169,8 +169,7 @@ void BM_BaseDefenceTimelineGameToWallTime(benchmark::State& state) {
     double gameSeconds = 0, wallSeconds = 0, cpuSeconds = 0;
     int level = 0;
     const bool withStats = state.range(0) == 1;
-    engine::FrameStats* stats = nullptr;
-    std::unique_ptr<BaseLevel> last;
+    std::unique_ptr<BaseLevel> last;  // kept past the timing for its statistics
     for (auto _ : state) {
         auto base = std::make_unique<BaseLevel>();
         base->world.stats().setEnabled(withStats);
@@ -193,8 +192,7 @@ void BM_BaseDefenceTimelineGameToWallTime(benchmark::State& state) {
     state.counters["game_per_wall"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
     state.counters["game_per_cpu"] = cpuSeconds > 0 ? gameSeconds / cpuSeconds : 0;
     state.counters["enemy_level"] = level;
-    if (withStats && last) stats = &last->world.stats();
-    if (stats) bench::addFrameCounters(state, *stats);
+    if (withStats && last) bench::addFrameCounters(state, last->world.stats());
 }
 BENCHMARK(BM_BaseDefenceTimelineGameToWallTime)->ArgName("stats")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
