@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "bench/frame_counters.h"
 #include "bench/ratio.h"
 
 #include "desktop/src/register_all.h"
@@ -13,6 +14,7 @@
 #include "engine/platform/platform_services.h"
 #include "game/combat/char_inventory.h"
 #include "game/data/player_info.h"
+#include "game/data/settings.h"
 #include "game/enemies/enemy_ai.h"
 #include "game/enemies/enemy_spawner.h"
 #include "game/levels/game_setup.h"
@@ -27,14 +29,21 @@ struct SurvivalLevel {
     engine::Content* content = nullptr;
     PrGameSetup* setup = nullptr;
 
-    SurvivalLevel() {
+    // With `players` above one, that many play on a split screen.
+    explicit SurvivalLevel(int players = 1) {
         desktop::registerAllTypes();
         content = &engine::installContent(world);
         engine::platformServices(world).setBridge(desktop::makeStandIn(world, std::filesystem::path("none")));
         world.service<engine::InputSystem>().loadMap(content->root() / "input.json");
         world.loadSceneNow("Survival01");
-        world.tick(kDt);
         setup = world.findObjectOfType<PrGameSetup>();
+        if (players > 1) {
+            PrPlayerSettings& settings = *setup->playersSettings;
+            for (int i = 0; i < players; ++i) settings.playersInGame[static_cast<std::size_t>(i)] = true;
+            setup->actualPlayerCount = players;
+            setup->useSplitScreen = true;
+        }
+        world.tick(kDt);
     }
     ~SurvivalLevel() { PrPlayerInfo::resetStatics(); }
 
@@ -145,5 +154,32 @@ void BM_SpawnEnemiesFromTemplate(benchmark::State& state) {
     state.counters["ratio"] = bench::quantile(ratios, 0.5);
 }
 BENCHMARK(BM_SpawnEnemiesFromTemplate)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(20);
+
+// One frame of survival at wave 30 with four players on a split screen (simulation only: no window),
+// the players standing their ground with health enough for the run, the wave's enemies hunting
+// them. Then as many frames again with the frame statistics on, for where the time goes.
+void BM_SurvivalFrameAtWave30WithFourSplitScreenPlayers(benchmark::State& state) {
+    PrPlayerInfo::resetStatics();
+    SurvivalLevel level(4);
+    PrGameSetup& setup = *level.setup;
+    for (const auto& inventory : setup.playersInventorys) {
+        if (inventory) inventory->ActualHealth = inventory->Health = 1000000;
+    }
+    while (setup.actualWaveHUD < 30) setup.SetSurvivalWave();
+    for (int i = 0; i < 150; ++i) setup.SurvivalSpawnEnemy();
+    for (int i = 0; i < 5; ++i) level.world.tick(kDt);
+    for (auto _ : state) level.world.tick(kDt);
+    int players = 0;
+    for (const auto& inventory : setup.playersInventorys) players += inventory && inventory->ActualHealth > 0;
+    state.counters["wave"] = setup.actualWaveHUD;
+    state.counters["alive"] = level.liveEnemies();
+    state.counters["players"] = players;
+    engine::FrameStats& stats = level.world.stats();
+    stats.setEnabled(true);
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) level.world.tick(kDt);
+    bench::addFrameCounters(state, stats);
+    stats.setEnabled(false);
+}
+BENCHMARK(BM_SurvivalFrameAtWave30WithFourSplitScreenPlayers)->Unit(benchmark::kMillisecond)->Iterations(300)->Repetitions(2);
 
 }  // namespace

@@ -403,6 +403,7 @@ int runGame(const Options& given) {
         if (opts.frames) return frame >= *opts.frames;
         return limited && world.time().realtimeSinceStartup + 0.5 * opts.fixedDt >= runSeconds;
     };
+    world.stats().setEnabled(opts.stats);
     Uint64 last = SDL_GetPerformanceCounter();
     Uint64 simulationTicks = 0, drawingTicks = 0;
     long drawCalls = 0;
@@ -474,6 +475,7 @@ int runGame(const Options& given) {
         std::cout << "frames " << framesRun << ", simulation " << static_cast<double>(simulationTicks) * perFrame
                   << " ms/frame, drawing " << static_cast<double>(drawingTicks) * perFrame << " ms/frame, "
                   << drawCalls / framesRun << " draw calls/frame, objects " << world.objectCount() << "\n";
+        std::cout << world.stats().report();
     }
     int status = 0;
     if (!opts.screenshotFile.empty()) {

@@ -106,9 +106,10 @@ void World::tick(float dt) {
     if (!std::isfinite(dt) || dt < 0) dt = 0;
     ++time_.frameCount;
     log_.setFrame(time_.frameCount);
+    stats_.beginFrame();
 
     deliverExternalMessages();
-    for (auto& s : services_) s->beginFrame();
+    for (auto& s : services_) inService(*s, [&] { s->beginFrame(); });
 
     time_.unscaledDeltaTime = dt;
     time_.realtimeSinceStartup += dt;
@@ -123,27 +124,28 @@ void World::tick(float dt) {
         time_.inFixedStep = true;
         time_.deltaTime = time_.fixedDeltaTime;
         runHook(FrameHook::FixedUpdate);
-        for (auto& s : services_) s->physicsStep(time_.fixedDeltaTime);
+        for (auto& s : services_) inService(*s, [&] { s->physicsStep(time_.fixedDeltaTime); });
         time_.inFixedStep = false;
     }
     time_.deltaTime = scaled;
 
     runStarts();
-    for (auto& s : services_) s->dispatchEvents();
+    for (auto& s : services_) inService(*s, [&] { s->dispatchEvents(); });
     runHook(FrameHook::Update);
     runTimedCalls();
     resumeRoutines(false);
-    for (auto& s : services_) s->animate();
+    for (auto& s : services_) inService(*s, [&] { s->animate(); });
     runHook(FrameHook::LateUpdate);
     resumeRoutines(true);
     processDestroys();
     processSceneSwitch();
-    for (auto& s : services_) s->endFrame();
+    for (auto& s : services_) inService(*s, [&] { s->endFrame(); });
 
     compactHookLists();
     std::erase_if(pendingStarts_, [](Component* c) { return c->isDestroyed() || !c->startQueued_; });
     std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) { return r->done; });
     graveyard_.clear();
+    stats_.endFrame();
 }
 
 void World::run(int frames, float dt) {
@@ -791,7 +793,10 @@ int World::startRoutine(Component& host, Name operation, const Value& arg) {
 
 bool World::resume(RoutineEntry& r) {
     r.running = true;
-    r.handle.resume();
+    {
+        const StatsScope scope(stats_, r.host->type());
+        r.handle.resume();
+    }
     r.running = false;
     auto& promise = r.handle.promise();
     if (r.stopRequested || r.handle.done()) {

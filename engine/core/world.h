@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/frame_stats.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -79,6 +80,7 @@ public:
     Time& mutableTime() { return time_; }
     Random& random() { return random_; }
     Log& log() { return log_; }
+    FrameStats& stats() { return stats_; }
     bool quitRequested() const { return quitRequested_; }
     void quit() { quitRequested_ = true; }
 
@@ -212,6 +214,11 @@ private:
     struct PendingDestroy;
     struct PendingLoad;
 
+    template <class F>
+    void inService(const WorldService& s, F&& fn) {
+        const StatsScope scope(stats_, s);
+        fn();
+    }
     void ensurePersistentScene();
     void adoptObject(std::unique_ptr<GameObject> object);
     void activateTree(GameObject& root);
@@ -253,6 +260,7 @@ private:
     Time time_;
     Random random_;
     Log log_;
+    FrameStats stats_;
     bool quitRequested_ = false;
     double fixedAccumulator_ = 0;
 
@@ -339,6 +347,7 @@ S* World::findService() const {
 
 template <class F>
 void World::guarded(const Component& c, Name what, F&& fn) {
+    const StatsScope scope(stats_, c.type());
     try {
         fn();
     } catch (const std::exception& e) {
@@ -350,6 +359,7 @@ void World::guarded(const Component& c, Name what, F&& fn) {
 
 template <class F>
 void World::guarded(const Component& c, const char* what, F&& fn) {
+    const StatsScope scope(stats_, c.type());
     try {
         fn();
     } catch (const std::exception& e) {

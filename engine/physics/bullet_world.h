@@ -27,11 +27,15 @@ inline btTransform toBt(const Vector3& p, const Quaternion& q) { return btTransf
 // What a btCollisionObject's user index says it is.
 enum BulletObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
 
-// Broadphase groups: static geometry and bodies meet for the simulation; the per-collider objects
-// of bodies and every trigger exist for queries only and meet nothing.
+// Broadphase groups: static geometry (character controllers among it) and bodies meet for the
+// simulation; the per-collider objects of bodies and every trigger exist for queries only and meet
+// nothing. Kinematic bodies meet only the dynamic ones: neither a kinematic nor a static side moves, so
+// such a pair has no contact to solve (and a kinematic ragdoll's bones, which all touch, would fill the
+// narrow phase with them).
 constexpr int kStaticGroup = 1;
 constexpr int kBodyGroup = 2;
 constexpr int kQueryGroup = 4;
+constexpr int kKinematicGroup = 8;
 
 // The collider's shape at world scale, for the "does the query start inside it" tests.
 struct ShapeGeometry {
@@ -110,6 +114,22 @@ struct LayerFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
 };
 
+// Looks for a moved proxy's new pairs only where it can find one: a proxy that pairs with nothing (a
+// body's per-collider query object, a trigger) never looks, and one that pairs with dynamic bodies only
+// (a kinematic body) looks when one of them is near. Every pair such a search would have turned down
+// is left unfound; crowds of kinematic ragdoll bones move thousands of these a frame.
+struct QueryAwareBroadphase : btDbvtBroadphase {
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                   int group, int mask, btDispatcher* dispatcher) override;
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override;
+
+private:
+    bool mayPair(const btBroadphaseProxy& proxy, const btVector3& aabbMin, const btVector3& aabbMax) const;
+    std::vector<const btDbvtProxy*> dynamicBodies_;
+};
+
 // A pair of touching parties: colliders, or a body standing for all of its colliders.
 struct TouchKey {
     Component* a;
@@ -123,7 +143,7 @@ struct TouchKey {
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    QueryAwareBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     LayerFilter filter;
@@ -168,5 +188,11 @@ inline bool queryAccepts(const ColliderEntry& e, std::uint32_t mask, QueryTrigge
 
 // Whether a sphere (radius 0: a point) at world `p` lies inside the shape by more than a hair.
 bool startsInside(const ColliderEntry& e, const btVector3& p, float radius);
+
+// Whether two colliders in the world touch, as the narrow phase would find (their cores, rounded by their
+// margins, meet), worked out in closed form where that is short: a sphere or capsule against a box, and a
+// sphere against a sphere or capsule. Unknown for the other pairs.
+enum class Touch { Yes, No, Unknown };
+Touch touchInClosedForm(const ColliderEntry& first, const ColliderEntry& second);
 
 }  // namespace engine

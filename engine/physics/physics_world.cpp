@@ -64,6 +64,39 @@ bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProx
     return ((settings->collisionMask(oa->getUserIndex2()) >> ob->getUserIndex2()) & 1u) != 0;
 }
 
+btBroadphaseProxy* QueryAwareBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                                     void* userPtr, int group, int mask, btDispatcher* dispatcher) {
+    btBroadphaseProxy* proxy = btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
+    if (group & kBodyGroup) dynamicBodies_.push_back(static_cast<const btDbvtProxy*>(proxy));
+    return proxy;
+}
+
+void QueryAwareBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    if (proxy->m_collisionFilterGroup & kBodyGroup) std::erase(dynamicBodies_, static_cast<const btDbvtProxy*>(proxy));
+    btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+}
+
+bool QueryAwareBroadphase::mayPair(const btBroadphaseProxy& proxy, const btVector3& aabbMin, const btVector3& aabbMax) const {
+    const int mask = proxy.m_collisionFilterMask;
+    if (mask == 0) return false;
+    // Past a few dynamic bodies the trees find them faster than a list does.
+    constexpr std::size_t kListed = 32;
+    if ((mask & ~kBodyGroup) != 0 || m_prediction != 0 || dynamicBodies_.size() > kListed) return true;
+    // The moved leaf grows by at most the margin around the new box.
+    const btScalar pad = gDbvtMargin + btScalar(0.01);
+    const btDbvtVolume reach = btDbvtVolume::FromMM(aabbMin - btVector3(pad, pad, pad), aabbMax + btVector3(pad, pad, pad));
+    return std::any_of(dynamicBodies_.begin(), dynamicBodies_.end(),
+                       [&](const btDbvtProxy* d) { return d != &proxy && Intersect(d->leaf->volume, reach); });
+}
+
+void QueryAwareBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                                   btDispatcher* dispatcher) {
+    const bool deferred = m_deferedcollide;
+    if (!mayPair(*proxy, aabbMin, aabbMax)) m_deferedcollide = true;
+    btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    m_deferedcollide = deferred;
+}
+
 // ---- helpers ---------------------------------------------------------------------------------
 
 namespace {
@@ -559,7 +592,8 @@ struct PhysicsOps {
         b.centerOfMass = com;
         b.layer = cachedLayer(r.gameObject());
         rb.setUserIndex2(b.layer);
-        b.mask = solids.empty() ? 0 : (kBodyGroup | kStaticGroup);
+        b.group = kinematic ? kKinematicGroup : kBodyGroup;
+        b.mask = solids.empty() ? 0 : kinematic ? kBodyGroup : (kBodyGroup | kStaticGroup | kKinematicGroup);
         m.dynamics.addRigidBody(&rb, b.group, b.mask);
         rb.setGravity(r.useGravity() ? toBt(pw.gravity()) : btVector3(0, 0, 0));
         if (!kinematic) rb.activate(true);
@@ -850,7 +884,15 @@ struct PhysicsOps {
             if (!moving || (trigger->body >= 0 && trigger->body == other->body)) return false;
             const int la = trigger->collider->gameObject().layer();
             const int lb = other->collider->gameObject().layer();
-            return ((ops->pw.settings().collisionMask(la) >> lb) & 1u) != 0;
+            if (((ops->pw.settings().collisionMask(la) >> lb) & 1u) == 0) return false;
+            // Pairs with a short closed form are decided here: the general narrow phase would run a
+            // penetration search for each body part deep inside a turret's range or a door's volume.
+            switch (touchInClosedForm(*trigger, *other)) {
+                case Touch::Yes: out->push_back({trigger->collider, other->collider}); return false;
+                case Touch::No: return false;
+                case Touch::Unknown: return true;
+            }
+            return true;
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                                  const btCollisionObjectWrapper* b, int, int) override {

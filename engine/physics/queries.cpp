@@ -158,6 +158,64 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
     }
 };
 
+// The objects whose boxes a ray crosses, with where it enters each box.
+struct RayCandidates : btBroadphaseRayCallback {
+    struct Candidate {
+        btCollisionObject* object;
+        btScalar entry;
+    };
+    const RayQuery& query;
+    btVector3 from, to;
+    std::vector<Candidate> found;
+
+    RayCandidates(const RayQuery& q, const btVector3& f, const btVector3& t) : query(q), from(f), to(t) {
+        btVector3 dir = to - from;
+        dir.normalize();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!query.needsCollision(object->getBroadphaseHandle())) return true;
+        // A little wider than the object's box, so that no surface the narrow phase reports lies before it.
+        constexpr btScalar kPad = 0.01f;
+        btVector3 lo, hi, normal;
+        object->getCollisionShape()->getAabb(object->getWorldTransform(), lo, hi);
+        lo -= btVector3(kPad, kPad, kPad);
+        hi += btVector3(kPad, kPad, kPad);
+        btScalar entry = 1;  // in: the far end; out: where the ray enters (0 from inside)
+        if (btRayAabb(from, to, lo, hi, entry, normal)) found.push_back({object, entry});
+        return true;
+    }
+};
+
+// The nearest hit of a ray, as a plain ray test finds it. A long ray tries the objects in the order it
+// enters their boxes and stops once the next box begins beyond the nearest hit so far: an unlimited ray
+// across a crowded level meets most objects only far behind the first one it hits. A short one (a
+// projectile's step) meets too few for the ordering to pay.
+void nearestRayTest(PhysicsWorld::Impl& m, const btVector3& from, const btVector3& to, RayQuery& query) {
+    constexpr btScalar kShortRay = 4;
+    if ((to - from).length2() <= kShortRay * kShortRay) {
+        m.dynamics.rayTest(from, to, query);
+        return;
+    }
+    RayCandidates candidates(query, from, to);
+    m.broadphase.rayTest(from, to, candidates);
+    std::stable_sort(candidates.found.begin(), candidates.found.end(),
+                     [](const RayCandidates::Candidate& a, const RayCandidates::Candidate& b) { return a.entry < b.entry; });
+    const btTransform fromPose(btQuaternion::getIdentity(), from);
+    const btTransform toPose(btQuaternion::getIdentity(), to);
+    for (const RayCandidates::Candidate& c : candidates.found) {
+        if (c.entry > query.m_closestHitFraction) break;
+        btCollisionWorld::rayTestSingle(fromPose, toPose, c.object, c.object->getCollisionShape(),
+                                        c.object->getWorldTransform(), query);
+    }
+}
+
 struct SphereSweep : btCollisionWorld::ConvexResultCallback {
     std::uint32_t mask;
     QueryTriggers triggers;
@@ -242,7 +300,7 @@ bool PhysicsWorld::raycast(const Vector3& origin, const Vector3& direction, Rayc
     const btVector3& to = ray.to;
     const float length = ray.length;
     RayQuery query(layerMask, triggers, from);
-    m.dynamics.rayTest(from, to, query);
+    nearestRayTest(m, from, to, query);
     if (!query.nearest.entry) return false;
     const btVector3 point = from.lerp(to, query.nearest.fraction);
     fillHit(hit, *query.nearest.entry, m, point, surfaceNormal(*query.nearest.entry, point, query.nearest.normal),
