@@ -128,7 +128,9 @@ void MyPrMainMenu::start() {
         btn_more->gameObject().setActive(false);
     }
     onClick(*btn_yszc, self, &MyPrMainMenu::OnClickBtnYSZC);
-    if (backKey) backKey->buttons.insert(backKey->buttons.begin(), Zorvin::GameEntry::UI()->btn_close);
+    // The page lives with the start-up's objects, which a menu opened on its own lacks.
+    if (backKey && Zorvin::GameEntry::UI())
+        backKey->buttons.insert(backKey->buttons.begin(), Zorvin::GameEntry::UI()->btn_close);
 }
 
 void MyPrMainMenu::OnBtnClickStartGame() {
