@@ -356,6 +356,7 @@ void UIRenderer::drawWorldTexts(engine::World& world, ImDrawList& list) {
         if (p.z <= 0 || p.x < seen.x - 50 || p.x > seen.x + seen.width + 50 || p.y < seen.y - 20 ||
             p.y > seen.y + seen.height + 20)
             continue;
+        // Below 13 pixels a label over a rack or a dummy can no longer be read from the top-down camera.
         const float size = std::clamp(18.0f * tm->characterSize * 10.0f / std::max(p.z, 1.0f), 13.0f, 48.0f);
         Color color = tm->color;
         const std::string shown = plainText(tm->text, true, color);

@@ -224,8 +224,9 @@ void PrGameSetup::OrganizeFragHUD() {
     layOutFragLabels();
 }
 
-// In split screen each frag label sits at the upper right of its player's part, clear of the HUD at the
-// upper left (a team's label at its first player's part); a shared screen keeps the content's row.
+// In split screen each frag label sits at the top centre of its player's part, clear of the HUD at the
+// upper left and of the pause button in the screen's upper right corner (a team's label at its first
+// player's part); a shared screen keeps the content's row.
 void PrGameSetup::layOutFragLabels() {
     const auto placeOf = [](const engine::RectTransform& r) {
         return FragPlace{r.anchorMin, r.anchorMax, r.pivot, r.sizeDelta, r.transform().localPosition()};
@@ -270,8 +271,8 @@ void PrGameSetup::layOutFragLabels() {
         engine::RectTransform* r = rectOf(label);
         engine::Rect part;
         if (!r || !splitScreenPart(actualPlayerCount, slot, part)) continue;
-        const engine::Vector2 corner{part.x + part.width, part.y + part.height};
-        put(*r, {corner, corner, {1, 1}, r->sizeDelta, {-kFragLabelInset, -kFragLabelInset, 0}});
+        const engine::Vector2 topCentre{part.x + part.width / 2, part.y + part.height};
+        put(*r, {topCentre, topCentre, {0.5f, 1}, r->sizeDelta, {0, -kFragLabelInset, 0}});
     }
 }
 

@@ -60,6 +60,7 @@ void MyPrMainMenu::reflect(engine::TypeBuilder<MyPrMainMenu>& t) {
     t.field("emil", &MyPrMainMenu::emil);
     t.field("btn_more", &MyPrMainMenu::btn_more);
     t.field("btn_yszc", &MyPrMainMenu::btn_yszc);
+    t.field("backKey", &MyPrMainMenu::backKey);
     t.operation("OnBtnClickStartGame", &MyPrMainMenu::OnBtnClickStartGame);
     t.operation("OnBtnClickReturn", &MyPrMainMenu::OnBtnClickReturn);
     t.operation("OnClickBtnYSZC", &MyPrMainMenu::OnClickBtnYSZC);
@@ -127,6 +128,9 @@ void MyPrMainMenu::start() {
         btn_more->gameObject().setActive(false);
     }
     onClick(*btn_yszc, self, &MyPrMainMenu::OnClickBtnYSZC);
+    // The page lives with the start-up's objects, which a menu opened on its own lacks.
+    if (backKey && Zorvin::GameEntry::UI())
+        backKey->buttons.insert(backKey->buttons.begin(), Zorvin::GameEntry::UI()->btn_close);
 }
 
 void MyPrMainMenu::OnBtnClickStartGame() {

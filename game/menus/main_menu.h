@@ -10,6 +10,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "game/data/settings.h"
+#include "game/fx/pause_menu.h"
 
 // The main menu: a front page, and a selection page where the player cycles characters and weapons,
 // unlocks them with gold or a rewarded video, turns the preview on its podium and starts a play mode.
@@ -50,6 +51,8 @@ public:
     engine::Ref<engine::Text> emil;
     engine::Ref<engine::Button> btn_more;
     engine::Ref<engine::Button> btn_yszc;
+    // The menu's back key: the privacy page opened from here closes on it before anything else.
+    engine::Ref<MyBackKey> backKey;
 
     // What an unlock costs in gold.
     static constexpr int kUnlockPrice = 100;

@@ -128,7 +128,9 @@ void PrMainMenu::ChangeSelectionMouse(int value) {
 
 void PrMainMenu::GetMenuSelected() {
     engine::InputSystem& in = world().service<engine::InputSystem>();
-    if (!in.getButtonDown(input(kUse)) && !in.getButton(input(kFire))) return;
+    const bool fireHeld = in.getButton(input(kFire));
+    if (!fireHeld) fireReleased_ = true;
+    if (!in.getButtonDown(input(kUse)) && !(fireHeld && fireReleased_)) return;
     if (playersSettings && menuSelected >= 0 && menuSelected < kModeCount)
         playersSettings->TypeSelected = static_cast<PrPlayerSettings::GameMode>(menuSelected);
     log().info("selected " + std::to_string(menuSelected));

@@ -60,4 +60,6 @@ private:
 
     engine::Vector2 lastPointer_;
     bool pointerSeen_ = false;
+    // The click that chose an entry of the menu before is still held when this menu opens.
+    bool fireReleased_ = false;
 };

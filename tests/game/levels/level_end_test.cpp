@@ -116,7 +116,7 @@ TEST_F(LevelEnd, SurvivalIsLostOnlyWhenEveryPlayerIsDown) {
     EXPECT_EQ(world.log().count("You Lose"), 1);
 }
 
-TEST_F(LevelEnd, SplitScreenFragLabelsSitAtTheUpperRightOfTheirPlayersPart) {
+TEST_F(LevelEnd, SplitScreenFragLabelsSitAtTheTopCentreOfTheirPlayersPart) {
     inGame({true, true, true, true});
     start({.mode = "DeathMatch", .extraFields = R"("useSplitScreen": true,)"});
     engine::GameObject& panel = world.createObject("PlayerFrags");
@@ -131,11 +131,12 @@ TEST_F(LevelEnd, SplitScreenFragLabelsSitAtTheUpperRightOfTheirPlayersPart) {
         setup->fragCounter.emplace_back(&label);
     }
     setup->OrganizeFragHUD();
-    const engine::Vector2 corners[] = {{0.5f, 1}, {1, 1}, {0.5f, 0.5f}, {1, 0.5f}};
+    const engine::Vector2 topCentres[] = {{0.25f, 1}, {0.75f, 1}, {0.25f, 0.5f}, {0.75f, 0.5f}};
     for (int i = 0; i < 4; ++i) {
         const auto* r = setup->fragCounter[i]->getComponent<engine::RectTransform>();
-        EXPECT_EQ(r->anchorMin, corners[i]) << i;
-        EXPECT_EQ(r->pivot, (engine::Vector2{1, 1})) << i;
+        EXPECT_EQ(r->anchorMin, topCentres[i]) << i;
+        EXPECT_EQ(r->anchorMax, topCentres[i]) << i;
+        EXPECT_EQ(r->pivot, (engine::Vector2{0.5f, 1})) << i;
     }
     EXPECT_EQ(panelRect->anchorMax, (engine::Vector2{1, 1})) << "the panel spans the screen";
 

@@ -130,6 +130,23 @@ TEST_F(TitleMenu, HoldingFireChoosesToo) {
     EXPECT_EQ(sceneName(), "Lobby");
 }
 
+TEST_F(TitleMenu, AClickHeldFromTheMenuBeforeChoosesNothingUntilReleased) {
+    input.setKey(engine::Key::Mouse0, true);
+    open("Title");
+    menu = world.findObjectOfType<PrMainMenu>();
+    world.run(3, kDt);
+    EXPECT_FALSE(world.log().contains("selected")) << "the held click belongs to the menu before";
+    EXPECT_EQ(sceneName(), "Title");
+    input.setKey(engine::Key::Mouse0, false);
+    world.tick(kDt);
+    input.setKey(engine::Key::Mouse0, true);
+    world.tick(kDt);
+    input.setKey(engine::Key::Mouse0, false);
+    EXPECT_TRUE(world.log().contains("selected 0"));
+    world.tick(kDt);
+    EXPECT_EQ(sceneName(), "Lobby");
+}
+
 TEST(TitleMenuAlone, WithoutEntriesOrTemplateNothingIsBuilt) {
     registerMenusTypes();
     engine::World world;
