@@ -165,7 +165,8 @@ std::vector<Vertex> cube() {
     return v;
 }
 
-// A piece's stand-in when it is a few pixels on the screen: each of its parts as the box around it, in the part's first corner colour.
+// A piece's stand-in when it is a few pixels on the screen: each of its parts as the box around it, in
+// the part's first corner colour.
 std::vector<Vertex> coarseOf(const engine::Mesh& mesh, const std::vector<engine::MeshPart>& parts) {
     static const std::vector<Vertex> unit = cube();
     std::vector<Vertex> out;

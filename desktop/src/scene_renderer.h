@@ -134,7 +134,8 @@ private:
     int uShadowViewProjectionCaster_ = -1;
     std::vector<GpuMesh> meshes_;  // one per primitive shape, in the enumeration's order
     std::unordered_map<const engine::Mesh*, std::vector<GpuMesh>> assetMeshes_;  // uploaded on first draw
-    // Stand-ins of model pieces for when they are small on the screen (each part of the piece as its box); a piece without one has none.
+    // Stand-ins of model pieces for when they are small on the screen (each part of the piece as its
+    // box); a piece without one has none.
     std::unordered_map<const GpuMesh*, GpuMesh> coarse_;
     unsigned instanceVbo_ = 0;
     unsigned mergedVao_ = 0, mergedVbo_ = 0, mergedEbo_ = 0;
