@@ -40,6 +40,7 @@ struct Crowd {
     std::vector<double> mainMsPerFrame;
     int drawCalls = 0;
     long triangles = 0;
+    int boxed = 0;
 
     explicit Crowd(int count) : dummies(count) {
         engine::Content& content = engine::installContent(world);
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
                 mainMs += threadMillis() - m0;
                 c->drawCalls = scene.stats().drawCalls;
                 c->triangles = scene.stats().triangles;
+                c->boxed = scene.stats().boxed;
             }
             c->msPerFrame.push_back(took.count() / kFramesPerRound);
             c->cpuMsPerFrame.push_back(cpuMs / kFramesPerRound);
@@ -173,9 +175,9 @@ int main(int argc, char** argv) {
     }
     for (auto& c : crowds) {
         std::printf("%5d dummies: drawing %.1f ms/frame (median of %d rounds, %.1f to %.1f), %d draw calls and %ld "
-                    "triangles/frame\n",
+                    "triangles/frame, %d pieces as boxes\n",
                     c->dummies, median(c->msPerFrame), kRounds, *std::min_element(c->msPerFrame.begin(), c->msPerFrame.end()),
-                    *std::max_element(c->msPerFrame.begin(), c->msPerFrame.end()), c->drawCalls, c->triangles);
+                    *std::max_element(c->msPerFrame.begin(), c->msPerFrame.end()), c->drawCalls, c->triangles, c->boxed);
     }
     for (auto& c : crowds) {
         std::printf("%5d dummies: processor time %.1f ms/frame (%.1f to %.1f), %.1f of it on the drawing thread\n",

@@ -165,11 +165,8 @@ std::vector<Vertex> cube() {
     return v;
 }
 
-// Beyond this distance from the eye a model piece is drawn as boxes: a few pixels tall there, the
-// software rasteriser's set-up per triangle is what its detail would cost.
-constexpr float kCoarseDistance = 14;
-
-// A piece's far stand-in: each of its parts as the box around it, in the part's first corner colour.
+// A piece's stand-in when it is a few pixels on the screen: each of its parts as the box around it, in
+// the part's first corner colour.
 std::vector<Vertex> coarseOf(const engine::Mesh& mesh, const std::vector<engine::MeshPart>& parts) {
     static const std::vector<Vertex> unit = cube();
     std::vector<Vertex> out;
@@ -552,10 +549,13 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
         }
         const Matrix4x4 viewProjection = cam->projectionMatrix() * cam->viewMatrix();
         const ViewFrustum seen(viewProjection);
+        const Sizing sizing{cam->transform().position(),
+                            cam->orthographic ? orthographicScale(cam->orthographicSize, static_cast<float>(h))
+                                              : perspectiveScale(cam->fieldOfView, static_cast<float>(h))};
         glUniform1i(program_->shadows, sun ? 1 : 0);
         if (sun) {
             const Matrix4x4 shadowViewProjection = shadowView(*cam, lightDir);
-            drawShadowMap(*rw, shadowViewProjection, Casters{seen, lightDir});
+            drawShadowMap(*rw, shadowViewProjection, sizing, Casters{seen, lightDir});
             glViewport(x, y, w, h);
             glUseProgram(program_->id);
             setMatrix(program_->shadowViewProjection, shadowViewProjection);
@@ -565,7 +565,7 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
         setMatrix(program_->viewProjection, viewProjection);
         const Vector3 eye = cam->transform().position();
         glUniform3f(program_->eye, eye.x, eye.y, eye.z);
-        drawRenderers(*rw, *cam, seen);
+        drawRenderers(*rw, *cam, seen, sizing);
         drawLines(*rw, *cam);
         drawParticles(*rw, *cam);
         glDisable(GL_SCISSOR_TEST);
@@ -575,7 +575,7 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
 }
 
 void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustum& view, const Vector3& eye,
-                           const Casters* casters) {
+                           const Sizing& sizing, const Casters* casters) {
     const bool castersOnly = casters != nullptr;
     for (auto& b : opaque_) b.instances.clear();
     for (auto& b : transparent_) b.instances.clear();
@@ -619,6 +619,12 @@ void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustu
                 continue;
             }
             if (casters && !casters->seen.canSee(box, shadowSweep(box, casters->light))) continue;
+            const Detail detail = detailFor(pixelRadius(box, sizing.eye, sizing.scale));
+            const GpuMesh* drawn = drawnAs(m, detail);
+            if (!drawn) {
+                if (!castersOnly) ++stats_.culled;
+                continue;
+            }
             if (m.skinned) {
                 if (bent.empty()) bent = bentVertices(*mr->mesh, moves);
                 addSkinned(m, bent, model, rest);
@@ -626,14 +632,16 @@ void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustu
                 continue;
             }
             const float depth = (box.center - eye).sqrMagnitude();
-            const GpuMesh& drawn = detailFor(m, depth, castersOnly);
-            auto [it, added] = index.try_emplace(&drawn, batches.size());
-            if (added) batches.push_back({&drawn, {}});
+            auto [it, added] = index.try_emplace(drawn, batches.size());
+            if (added) batches.push_back({drawn, {}});
             Instance& in = batches[it->second].instances.emplace_back();
             in.depth = depth;
             std::copy(placed.m, placed.m + 16, in.data.begin());
             std::copy(rest, rest + 8, in.data.begin() + 16);
-            if (!castersOnly) ++stats_.instances;
+            if (!castersOnly) {
+                ++stats_.instances;
+                if (drawn != &m) ++stats_.boxed;
+            }
         }
     }
     auto nearFirst = [](const Instance& a, const Instance& b) { return a.depth < b.depth; };
@@ -648,8 +656,9 @@ void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustu
         std::sort(b.instances.begin(), b.instances.end(), [&](const Instance& a, const Instance& c) { return nearFirst(c, a); });
 }
 
-void SceneRenderer::drawRenderers(engine::RenderWorld& rw, engine::Camera& cam, const ViewFrustum& view) {
-    gather(rw, cam.cullingMask, view, cam.transform().position(), nullptr);
+void SceneRenderer::drawRenderers(engine::RenderWorld& rw, engine::Camera& cam, const ViewFrustum& view,
+                                  const Sizing& sizing) {
+    gather(rw, cam.cullingMask, view, cam.transform().position(), sizing, nullptr);
     glUniform1i(program_->lit, 1);
     const Vector3 eye = cam.transform().position(), forward = cam.transform().forward();
     const engine::Vector4 viewer = cam.orthographic ? engine::Vector4{-forward.x, -forward.y, -forward.z, 0}
@@ -676,7 +685,8 @@ Matrix4x4 SceneRenderer::shadowView(const engine::Camera& cam, const Vector3& li
     return Matrix4x4::ortho(-half, half, -half, half, 1, kShadowDepth) * view;
 }
 
-void SceneRenderer::drawShadowMap(engine::RenderWorld& rw, const Matrix4x4& viewProjection, const Casters& casters) {
+void SceneRenderer::drawShadowMap(engine::RenderWorld& rw, const Matrix4x4& viewProjection, const Sizing& sizing,
+                                  const Casters& casters) {
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
@@ -688,7 +698,7 @@ void SceneRenderer::drawShadowMap(engine::RenderWorld& rw, const Matrix4x4& view
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
     const Matrix4x4 toWorld = viewProjection.inverse();
-    gather(rw, -1, ViewFrustum(viewProjection), toWorld.multiplyPoint({0, 0, -1}), &casters);
+    gather(rw, -1, ViewFrustum(viewProjection), toWorld.multiplyPoint({0, 0, -1}), sizing, &casters);
     drawBatches(opaque_, engine::Vector4{-casters.light.x, -casters.light.y, -casters.light.z, 0});
     drawSkinned();
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -734,10 +744,11 @@ void SceneRenderer::drawBatches(std::vector<Batch>& batches, const engine::Vecto
     }
 }
 
-const SceneRenderer::GpuMesh& SceneRenderer::detailFor(const GpuMesh& piece, float distance2, bool castersOnly) const {
-    if (!piece.coarse || (!castersOnly && distance2 < kCoarseDistance * kCoarseDistance)) return piece;
+const SceneRenderer::GpuMesh* SceneRenderer::drawnAs(const GpuMesh& piece, Detail detail) const {
+    if (detail == Detail::None) return nullptr;
+    if (detail == Detail::Full || !piece.coarse) return &piece;
     const auto it = coarse_.find(&piece);
-    return it == coarse_.end() ? piece : it->second;
+    return it == coarse_.end() ? &piece : &it->second;
 }
 
 bool SceneRenderer::merged(const GpuMesh& mesh) { return mesh.vertices.size() <= kMergedVertexLimit; }
@@ -834,8 +845,8 @@ const std::vector<SceneRenderer::GpuMesh>& SceneRenderer::meshFor(const engine::
         if (pieces[i].skinned) continue;
         const bool whole = parts[i].node < 0 && parts.size() == 1;
         std::vector<Vertex> stand = coarseOf(mesh, whole && !mesh.parts.empty() ? mesh.parts : std::vector<engine::MeshPart>{parts[i]});
-        // Worth it only where it spares most of the triangles.
-        if (stand.empty() || stand.size() * 5 > pieces[i].vertices.size() * 3) continue;
+        // Worth it only where it spares a good share of the triangles (both count three corners a triangle).
+        if (stand.empty() || stand.size() * 5 > pieces[i].indices.size() * 3) continue;
         pieces[i].coarse = true;
         stand.swap(pieces[i].standIn);
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desktop/src/character_pose.h"
+#include "desktop/src/view_frustum.h"
 #include "engine/core/world.h"
 #include "engine/math/bounds.h"
 #include "engine/math/matrix4x4.h"
@@ -20,8 +21,6 @@ class Mesh;
 }
 
 namespace desktop {
-
-class ViewFrustum;
 
 // Draws a world's cameras into their viewports with OpenGL 3.3: one pass per camera, what it can see
 // gathered into one instanced draw per mesh, lit by the first directional light; then line and trail
@@ -38,7 +37,8 @@ public:
         int drawCalls = 0;
         long triangles = 0;  // handed to the driver, shadow pass included
         int instances = 0;  // mesh renderers drawn
-        int culled = 0;     // mesh renderers outside every camera's view
+        int culled = 0;     // mesh renderer pieces outside every camera's view or under a pixel across
+        int boxed = 0;      // pieces drawn as their boxes, being a few pixels on the screen
     };
 
     SceneRenderer() = default;
@@ -60,7 +60,7 @@ private:
         int node = -1;  // the model's node that carries this piece, moved by clips
         bool skinned = false;  // bent by the model's bones: placed on the CPU every frame
         std::vector<int> sources;  // per corner of a skinned piece, the model's vertex it comes from
-        bool coarse = false;  // has a far stand-in
+        bool coarse = false;  // has a stand-in for when it is small on the screen
         std::vector<Vertex> standIn;  // its corners until uploaded
         engine::Bounds bounds;  // in the mesh's own space
         std::vector<engine::Vector4> planes;  // per triangle, its front side
@@ -78,20 +78,28 @@ private:
         const GpuMesh* mesh = nullptr;
         std::vector<Instance> instances;
     };
+    // The camera a frame's pieces are sized for: the shadow pass draws each caster as that camera
+    // draws it, so that a box stand-in shadows only itself as its box.
+    struct Sizing {
+        engine::Vector3 eye;
+        ScreenScale scale;
+    };
     // What a shadow pass draws: casters whose shadow, thrown along `light`, can fall where the camera
     // sees (`seen`).
     struct Casters {
         const ViewFrustum& seen;
         engine::Vector3 light;
     };
-    // Fills the batches with the mesh renderers on `layers` that `view` can see, nearest to `eye` first;
-    // with `casters`, only the shadow casters that matter to the camera.
+    // Fills the batches with the mesh renderers on `layers` that `view` can see, nearest to `eye` first,
+    // each piece in the detail its size for `sizing` asks; with `casters`, only the shadow casters that
+    // matter to the camera.
     void gather(engine::RenderWorld& rw, int layers, const ViewFrustum& view, const engine::Vector3& eye,
-                const Casters* casters);
-    void drawRenderers(engine::RenderWorld& rw, engine::Camera& cam, const ViewFrustum& view);
+                const Sizing& sizing, const Casters* casters);
+    void drawRenderers(engine::RenderWorld& rw, engine::Camera& cam, const ViewFrustum& view, const Sizing& sizing);
     // The sun's view of the ground a camera looks at.
     static engine::Matrix4x4 shadowView(const engine::Camera& cam, const engine::Vector3& lightDir);
-    void drawShadowMap(engine::RenderWorld& rw, const engine::Matrix4x4& viewProjection, const Casters& casters);
+    void drawShadowMap(engine::RenderWorld& rw, const engine::Matrix4x4& viewProjection, const Sizing& sizing,
+                       const Casters& casters);
     // `viewer` as for facing(): merged meshes leave out the triangles that turn their backs to it.
     void drawBatches(std::vector<Batch>& batches, const engine::Vector4& viewer);
     static bool merged(const GpuMesh& mesh);
@@ -107,8 +115,8 @@ private:
     void drawDynamic(const std::vector<float>& data, int count);
     GpuMesh upload(const std::vector<Vertex>& vertices);
     const std::vector<GpuMesh>& meshFor(const engine::Mesh& mesh);
-    // The piece as drawn `distance2` (squared) from the eye: far ones, and shadows, take its stand-in.
-    const GpuMesh& detailFor(const GpuMesh& piece, float distance2, bool castersOnly) const;
+    // What draws the piece at `detail`: itself, its stand-in, or nothing.
+    const GpuMesh* drawnAs(const GpuMesh& piece, Detail detail) const;
 
     // The scene shader and where its uniforms are. It is built with the point lights and without them:
     // the software rasteriser runs every instruction for every pixel, a loop of no turns included.
@@ -126,7 +134,8 @@ private:
     int uShadowViewProjectionCaster_ = -1;
     std::vector<GpuMesh> meshes_;  // one per primitive shape, in the enumeration's order
     std::unordered_map<const engine::Mesh*, std::vector<GpuMesh>> assetMeshes_;  // uploaded on first draw
-    // Far stand-ins of model pieces (each part of the piece as its box); a piece without one has none.
+    // Stand-ins of model pieces for when they are small on the screen (each part of the piece as its
+    // box); a piece without one has none.
     std::unordered_map<const GpuMesh*, GpuMesh> coarse_;
     unsigned instanceVbo_ = 0;
     unsigned mergedVao_ = 0, mergedVbo_ = 0, mergedEbo_ = 0;

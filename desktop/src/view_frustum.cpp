@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "engine/math/mathf.h"
 
 namespace desktop {
 
@@ -26,6 +29,21 @@ bool ViewFrustum::canSee(const engine::Bounds& box, const engine::Vector3& sweep
         if (p.x * box.center.x + p.y * box.center.y + p.z * box.center.z + p.w + reach + along < 0) return false;
     }
     return true;
+}
+
+ScreenScale perspectiveScale(float fovDegrees, float pixelsHigh) {
+    return {pixelsHigh * 0.5f / std::tan(fovDegrees * engine::mathf::Deg2Rad * 0.5f), true};
+}
+
+ScreenScale orthographicScale(float halfHeight, float pixelsHigh) { return {pixelsHigh * 0.5f / halfHeight, false}; }
+
+float pixelRadius(const engine::Bounds& box, const engine::Vector3& eye, const ScreenScale& scale) {
+    const float radius = box.extents.magnitude();
+    if (!scale.perspective) return radius * scale.pixelsPerUnit;
+    const float distance = (box.center - eye).magnitude();
+    if (distance <= radius) return std::numeric_limits<float>::infinity();
+    // The sphere's silhouette seen from outside it: its angular radius is asin(r / d).
+    return radius / std::sqrt(distance * distance - radius * radius) * scale.pixelsPerUnit;
 }
 
 engine::Vector4 facePlane(const engine::Vector3& a, const engine::Vector3& b, const engine::Vector3& c) {

@@ -24,6 +24,28 @@ private:
     std::array<engine::Vector4, 6> planes_;
 };
 
+// How large a thing is on the screen, for drawing what covers a few pixels as its box and leaving out
+// what covers less than one.
+struct ScreenScale {
+    float pixelsPerUnit = 0;  // a unit's length in pixels: at a distance of one unit for a perspective view
+    bool perspective = true;
+};
+// A camera with a vertical field of view of `fovDegrees` (perspective) or a half height of `halfHeight`
+// world units (orthographic) over a viewport `pixelsHigh` pixels tall.
+ScreenScale perspectiveScale(float fovDegrees, float pixelsHigh);
+ScreenScale orthographicScale(float halfHeight, float pixelsHigh);
+// The radius in pixels of the sphere around `box`, seen from `eye`; unbounded when the eye is inside it.
+float pixelRadius(const engine::Bounds& box, const engine::Vector3& eye, const ScreenScale& scale);
+
+enum class Detail { Full, Box, None };
+// Under a radius of 3 pixels a low-poly model's parts are a pixel or two each and flat shading shows no
+// more of them than their boxes would; under half a pixel it is less than a pixel across.
+constexpr float kBoxBelowPixels = 3;
+constexpr float kNoneBelowPixels = 0.5f;
+inline Detail detailFor(float pixels) {
+    return pixels < kNoneBelowPixels ? Detail::None : pixels < kBoxBelowPixels ? Detail::Box : Detail::Full;
+}
+
 // Back faces found on the processor, before the software rasteriser sets each of them up only to drop
 // it. A viewer is a point (w = 1) or, for a view along parallel rays, the direction towards it (w = 0).
 

@@ -2,6 +2,8 @@
 // into it are kept.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "desktop/src/view_frustum.h"
 #include "engine/math/quaternion.h"
 
@@ -59,6 +61,46 @@ TEST(ViewFrustum, KeepsACasterBesideTheViewWhoseShadowFallsIntoIt) {
         {"no shadow", Vector3::zero(), false},
     };
     for (const Case& c : cases) EXPECT_EQ(frustum.canSee(pole, c.sweep), c.seen) << c.what;
+}
+
+TEST(PixelRadius, MatchesWhatTheProjectionPutsOnTheScreen) {
+    // A 60 degree camera over a 720 pixel viewport, at the origin looking along +Z.
+    const desktop::ScreenScale scale = desktop::perspectiveScale(60, 720);
+    const Matrix4x4 projection = Matrix4x4::perspective(60, 16.0f / 9.0f, 0.3f, 1000);
+    const Matrix4x4 view = Matrix4x4::lookAt(Vector3::zero(), Vector3::forward(), Vector3::up());
+    for (float distance : {5.0f, 40.0f, 300.0f}) {
+        const Bounds box({0, 0, distance}, {0.6f, 0.8f, 0});  // a sphere of radius 0.5 around it
+        // The top of the sphere's silhouette, straight above its centre as the eye sees it.
+        const float tangent = 0.5f / std::sqrt(distance * distance - 0.25f);
+        const engine::Vector3 top = (projection * view).multiplyPoint({0, distance * tangent, distance});
+        EXPECT_NEAR(desktop::pixelRadius(box, Vector3::zero(), scale), top.y * 360, 0.01f * top.y * 360) << distance;
+    }
+    EXPECT_TRUE(std::isinf(desktop::pixelRadius(Bounds({0, 0, 0.2f}, {1, 1, 1}), Vector3::zero(), scale)))
+        << "an eye inside the sphere sees it all round";
+    // Seen along parallel rays the distance does not count: 0.5 units of a 10 unit high view are 18 pixels.
+    const desktop::ScreenScale flat = desktop::orthographicScale(5, 360);
+    EXPECT_NEAR(desktop::pixelRadius(Bounds({0, 0, 900}, {0.6f, 0.8f, 0}), Vector3::zero(), flat), 18, 1e-3f);
+}
+
+TEST(PixelRadius, ChoosesTheDetailBySizeOnTheScreen) {
+    // A dummy's box (1 m across, 1.9 m tall) seen by a 60 degree camera over 720 pixels.
+    const desktop::ScreenScale scale = desktop::perspectiveScale(60, 720);
+    const Bounds dummy({0, 0.95f, 0}, {1, 1.9f, 1});
+    auto detailFrom = [&](float distance) {
+        return desktop::detailFor(desktop::pixelRadius(dummy, {0, 0.95f, -distance}, scale));
+    };
+    struct Case {
+        float distance;
+        desktop::Detail detail;
+    };
+    const Case cases[] = {
+        {15, desktop::Detail::Full},     // where the game's camera sees the player's neighbours: ~50 pixels
+        {200, desktop::Detail::Full},    // ~3.7 pixels
+        {300, desktop::Detail::Box},     // ~2.4 pixels
+        {1000, desktop::Detail::Box},    // ~0.7 pixels: still a dot
+    };
+    for (const Case& c : cases) EXPECT_EQ(detailFrom(c.distance), c.detail) << c.distance;
+    EXPECT_EQ(detailFrom(2000), desktop::Detail::None) << "~0.37 pixels: under half a pixel";
 }
 
 TEST(FacePlane, TellsWhichSideOfATriangleAViewerIsOn) {
