@@ -51,6 +51,10 @@ constexpr float kSightRange = 16;
 constexpr float kTargetRange = 11;
 constexpr float kEyeHeight = 1.2f;
 constexpr float kCornerReached = 0.6f;
+// Survival: how near the foes may come, and how far a step back looks.
+constexpr float kKeepAway = 14.5f;
+constexpr float kStepBack = 4;
+constexpr int kStepBackDirections = 16;
 
 // What lies tagged "Pickup": the item kinds, and anything else the use button takes from (a weapon stand).
 enum PickupKind { kWeaponPickup, kHealthPickup, kAmmoPickup, kKeyPickup, kOtherPickup };
@@ -354,11 +358,56 @@ void Autoplay::chooseGoal(Slot& slot, PrTopDownCharInventory& player) {
         setGoal(slot, slot.home, 1.5f, false);
         return;
     }
+    if (survival()) {
+        holdTheMiddle(slot, player);
+        return;
+    }
     if (goToPickup(slot, player, kKeyPickup)) return;
     if (goToDevice(slot, player)) return;
     if (goToObjective(slot, player)) return;
     if (goToEnemy(slot, player)) return;
     wander(slot, player);
+}
+
+bool Autoplay::survival() const {
+    const PrGameSetup* setup = seen_->setup.get();
+    return setup && setup->mode == PrGameSetup::GameMode::Survival;
+}
+
+// Survival's enemies come from every side and shoot from closer than a rifle reaches: the player
+// keeps them at the edge of its range, stepping back to wherever lies farthest from them, and between
+// the fights returns to the middle, where it came in.
+void Autoplay::holdTheMiddle(Slot& slot, const PrTopDownCharInventory& player) {
+    const engine::Vector3 at = player.transform().position();
+    const std::vector<const engine::GameObject*> foes = foesOf(world_, player);
+    auto nearest = [&](engine::Vector3 p) {
+        float d = std::numeric_limits<float>::max();
+        for (const engine::GameObject* g : foes) d = std::min(d, flatDistance(p, g->transform().position()));
+        return d;
+    };
+    if (nearest(at) >= kKeepAway) {
+        if (foes.empty() || flatDistance(at, slot.home) > kTargetRange) setGoal(slot, slot.home, 1.5f, false);
+        return;
+    }
+    const auto* nav = world_.findService<engine::NavigationWorld>();
+    engine::Vector3 best = at;
+    float bestScore = -std::numeric_limits<float>::max();
+    for (int i = 0; i < kStepBackDirections; ++i) {
+        const float a = static_cast<float>(i) * 6.2831853f / kStepBackDirections;
+        engine::Vector3 spot = at + engine::Vector3{std::cos(a) * kStepBack, 0, std::sin(a) * kStepBack};
+        engine::NavMeshHit hit;
+        if (nav && nav->isBaked()) {
+            if (!nav->samplePosition(spot, 1, hit)) continue;
+            spot = hit.position;
+        }
+        // Far from the foes, and not cornered far from the middle.
+        const float score = std::min(nearest(spot), kKeepAway + 2) - 0.3f * flatDistance(spot, slot.home);
+        if (score > bestScore) {
+            bestScore = score;
+            best = spot;
+        }
+    }
+    setGoal(slot, best, 0.5f, false);
 }
 
 void Autoplay::setGoal(Slot& slot, engine::Vector3 at, float arrive, bool useThere) {

@@ -98,6 +98,8 @@ private:
     bool goToEnemy(Slot& slot, const PrTopDownCharInventory& player);
     void setGoal(Slot& slot, engine::Vector3 at, float arrive, bool useThere);
     void wander(Slot& slot, const PrTopDownCharInventory& player);
+    bool survival() const;
+    void holdTheMiddle(Slot& slot, const PrTopDownCharInventory& player);
 
     bool reachable(engine::Vector3 from, engine::Vector3 to) const;
     bool inSight(engine::Vector3 from, const engine::GameObject& target) const;

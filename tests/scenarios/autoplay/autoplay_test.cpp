@@ -212,7 +212,7 @@ TEST_P(FourPlayers, TheBotMovesEverySlotAndEveryArmedSlotShoots) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SurvivalAndDeathMatch, FourPlayers,
-                         ::testing::Values(FourPlayerCase{3, "Survival01", 2}, FourPlayerCase{2, "DeathMatch01", 4}),
+                         ::testing::Values(FourPlayerCase{3, "Survival01", 4}, FourPlayerCase{2, "DeathMatch01", 4}),
                          [](const ::testing::TestParamInfo<FourPlayerCase>& p) { return std::string(p.param.level); });
 
 // Where the start button brings no one back (survival; a mission without lives), the bot starts a
