@@ -374,9 +374,9 @@ bool Autoplay::survival() const {
     return setup && setup->mode == PrGameSetup::GameMode::Survival;
 }
 
-// Survival's enemies come from every side and shoot from closer than a rifle reaches: the player
-// keeps them at the edge of its range, stepping back to wherever lies farthest from them, and between
-// the fights returns to the middle, where it came in.
+// Survival's enemies come from every side and shoot only from nearer than the player's rifle hits: the
+// player keeps them at the edge of its range, stepping back to wherever lies farthest from them, and
+// between the fights returns to the middle, where it came in.
 void Autoplay::holdTheMiddle(Slot& slot, const PrTopDownCharInventory& player) {
     const engine::Vector3 at = player.transform().position();
     const std::vector<const engine::GameObject*> foes = foesOf(world_, player);
