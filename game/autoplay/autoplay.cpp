@@ -768,7 +768,8 @@ void Autoplay::build(MyDataMgr& economy) {
         at = {s.x, s.y};
         return !under || under->name() == "MovePlane";
     };
-    // A battered door first (its upgrade restores it), then a free point, then the cheapest upgrade.
+    // A battered door first (its upgrade restores it), then a free point, then an upgrade of what
+    // defends: the cheapest turret, else a door, and only then the cheapest producer.
     const engine::GameObject* pick = nullptr;
     int pickPrice = std::numeric_limits<int>::max();
     engine::Vector2 pickAt;
@@ -788,23 +789,26 @@ void Autoplay::build(MyDataMgr& economy) {
     for (engine::GameObject* point : world_.findGameObjectsWithTag("mybullit")) {
         if (!pick && !point->getComponent<MyBullitePoint>()) consider(*point, MyDataMgr::kBuildPrice[0]);
     }
+    auto upgradePoints = [&](bool turrets) {
+        for (engine::GameObject* point : world_.findGameObjectsWithTag("mybullit")) {
+            const MyBullitePoint* built = point->getComponent<MyBullitePoint>();
+            if (!built || (built->bulliteType == MyBullitePoint::kTurret) != turrets) continue;
+            const int next = built->curLevel + 1;
+            const auto* turretRow = economy::levelRow(economy::bullit1, next);
+            const auto* producerRow = economy::levelRow(economy::bullit2, next);
+            if (turrets && turretRow && (*turretRow)[3] <= economy._oil) consider(*point, (*turretRow)[2]);
+            if (!turrets && producerRow && (*producerRow)[2] <= economy._oil) consider(*point, (*producerRow)[1]);
+        }
+    };
+    if (!pick) upgradePoints(true);
     if (!pick) {
         for (const engine::Ref<MyDoorManager>& door : seen_->doors) {
             if (!door) continue;
             const auto* next = economy::levelRow(economy::doorlist, door->curlevel + 1);
             if (!door->IsDie && next && (*next)[1] <= economy._oil) consider(door->gameObject(), (*next)[0]);
         }
-        for (engine::GameObject* point : world_.findGameObjectsWithTag("mybullit")) {
-            const MyBullitePoint* built = point->getComponent<MyBullitePoint>();
-            if (!built) continue;
-            const bool turret = built->bulliteType == MyBullitePoint::kTurret;
-            const int next = built->curLevel + 1;
-            const auto* turretRow = economy::levelRow(economy::bullit1, next);
-            const auto* producerRow = economy::levelRow(economy::bullit2, next);
-            if (turret && turretRow && (*turretRow)[3] <= economy._oil) consider(*point, (*turretRow)[2]);
-            if (!turret && producerRow && (*producerRow)[2] <= economy._oil) consider(*point, (*producerRow)[1]);
-        }
     }
+    if (!pick) upgradePoints(false);
     if (!pick) return;
     tapAt(pickAt);
     buildWait_ = 20;

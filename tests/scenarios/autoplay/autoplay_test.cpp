@@ -146,6 +146,7 @@ TEST(Autoplay, WinsTheFirstBaseDefenceLevel) {
     EXPECT_GE(highestLevel, 3) << "and upgraded";
     ASSERT_NE(door, nullptr);
     EXPECT_FALSE(door->IsDie);
+    EXPECT_GT(door->curHp, 0) << "the door stands";
     EXPECT_GT(economy->getgold, 0);
     EXPECT_EQ(store.getInt(Zorvin::SavedData::LocalData_Gold), goldBefore + economy->getgold) << "the reward is saved";
     EXPECT_TRUE(game.play(&bot, 10, [&] { return game.world.activeScene().name() == "my001"; }))
