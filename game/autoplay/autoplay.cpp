@@ -51,8 +51,10 @@ constexpr float kSightRange = 16;
 constexpr float kTargetRange = 11;
 constexpr float kEyeHeight = 1.2f;
 constexpr float kCornerReached = 0.6f;
-// Survival: how near the foes may come, and how far a step back looks.
+// Survival: how near the foes may come (while healthy, and once below half health), and how far a
+// step back looks.
 constexpr float kKeepAway = 14.5f;
+constexpr float kKeepAwayHurt = 17;
 constexpr float kStepBack = 4;
 constexpr int kStepBackDirections = 16;
 
@@ -385,7 +387,9 @@ void Autoplay::holdTheMiddle(Slot& slot, const PrTopDownCharInventory& player) {
         for (const engine::GameObject* g : foes) d = std::min(d, flatDistance(p, g->transform().position()));
         return d;
     };
-    if (nearest(at) >= kKeepAway) {
+    // Hurt, it keeps them farther, trading some of its own hits for fewer of theirs.
+    const float keepAway = player.ActualHealth * 2 < player.Health ? kKeepAwayHurt : kKeepAway;
+    if (nearest(at) >= keepAway) {
         if (foes.empty() || flatDistance(at, slot.home) > kTargetRange) setGoal(slot, slot.home, 1.5f, false);
         return;
     }
@@ -401,7 +405,7 @@ void Autoplay::holdTheMiddle(Slot& slot, const PrTopDownCharInventory& player) {
             spot = hit.position;
         }
         // Far from the foes, and not cornered far from the middle.
-        const float score = std::min(nearest(spot), kKeepAway + 2) - 0.3f * flatDistance(spot, slot.home);
+        const float score = std::min(nearest(spot), keepAway + 2) - 0.3f * flatDistance(spot, slot.home);
         if (score > bestScore) {
             bestScore = score;
             best = spot;

@@ -256,7 +256,7 @@ TEST(Autoplay, LastsInSurvival) {
     std::printf("survival: %d matches in %.0f s, longest life %.1f s, furthest wave %d\n", matches, game.world.time().time,
                 longestLife, furthestWave);
     EXPECT_GE(furthestWave, 3);
-    EXPECT_GT(longestLife, 40);
+    EXPECT_GT(longestLife, 50);
     EXPECT_EQ(game.world.log().count(engine::LogLevel::Error), 0);
 }
 
