@@ -51,6 +51,12 @@ constexpr float kSightRange = 16;
 constexpr float kTargetRange = 11;
 constexpr float kEyeHeight = 1.2f;
 constexpr float kCornerReached = 0.6f;
+// Survival: how near the foes may come (while healthy, and once below half health), and how far a
+// step back looks.
+constexpr float kKeepAway = 14.5f;
+constexpr float kKeepAwayHurt = 17;
+constexpr float kStepBack = 4;
+constexpr int kStepBackDirections = 16;
 
 // What lies tagged "Pickup": the item kinds, and anything else the use button takes from (a weapon stand).
 enum PickupKind { kWeaponPickup, kHealthPickup, kAmmoPickup, kKeyPickup, kOtherPickup };
@@ -354,11 +360,58 @@ void Autoplay::chooseGoal(Slot& slot, PrTopDownCharInventory& player) {
         setGoal(slot, slot.home, 1.5f, false);
         return;
     }
+    if (survival()) {
+        holdTheMiddle(slot, player);
+        return;
+    }
     if (goToPickup(slot, player, kKeyPickup)) return;
     if (goToDevice(slot, player)) return;
     if (goToObjective(slot, player)) return;
     if (goToEnemy(slot, player)) return;
     wander(slot, player);
+}
+
+bool Autoplay::survival() const {
+    const PrGameSetup* setup = seen_->setup.get();
+    return setup && setup->mode == PrGameSetup::GameMode::Survival;
+}
+
+// Survival's enemies come from every side and shoot only from nearer than the player's rifle hits: the
+// player keeps them at the edge of its range, stepping back to wherever lies farthest from them, and
+// between the fights returns to the middle, where it came in.
+void Autoplay::holdTheMiddle(Slot& slot, const PrTopDownCharInventory& player) {
+    const engine::Vector3 at = player.transform().position();
+    const std::vector<const engine::GameObject*> foes = foesOf(world_, player);
+    auto nearest = [&](engine::Vector3 p) {
+        float d = std::numeric_limits<float>::max();
+        for (const engine::GameObject* g : foes) d = std::min(d, flatDistance(p, g->transform().position()));
+        return d;
+    };
+    // Hurt, it keeps them farther, trading some of its own hits for fewer of theirs.
+    const float keepAway = player.ActualHealth * 2 < player.Health ? kKeepAwayHurt : kKeepAway;
+    if (nearest(at) >= keepAway) {
+        if (foes.empty() || flatDistance(at, slot.home) > kTargetRange) setGoal(slot, slot.home, 1.5f, false);
+        return;
+    }
+    const auto* nav = world_.findService<engine::NavigationWorld>();
+    engine::Vector3 best = at;
+    float bestScore = -std::numeric_limits<float>::max();
+    for (int i = 0; i < kStepBackDirections; ++i) {
+        const float a = static_cast<float>(i) * 6.2831853f / kStepBackDirections;
+        engine::Vector3 spot = at + engine::Vector3{std::cos(a) * kStepBack, 0, std::sin(a) * kStepBack};
+        engine::NavMeshHit hit;
+        if (nav && nav->isBaked()) {
+            if (!nav->samplePosition(spot, 1, hit)) continue;
+            spot = hit.position;
+        }
+        // Far from the foes, and not cornered far from the middle.
+        const float score = std::min(nearest(spot), keepAway + 2) - 0.3f * flatDistance(spot, slot.home);
+        if (score > bestScore) {
+            bestScore = score;
+            best = spot;
+        }
+    }
+    setGoal(slot, best, 0.5f, false);
 }
 
 void Autoplay::setGoal(Slot& slot, engine::Vector3 at, float arrive, bool useThere) {
@@ -719,7 +772,8 @@ void Autoplay::build(MyDataMgr& economy) {
         at = {s.x, s.y};
         return !under || under->name() == "MovePlane";
     };
-    // A battered door first (its upgrade restores it), then a free point, then the cheapest upgrade.
+    // A battered door first (its upgrade restores it), then a free point, then an upgrade of what
+    // defends: the cheapest turret, else a door, and only then the cheapest producer.
     const engine::GameObject* pick = nullptr;
     int pickPrice = std::numeric_limits<int>::max();
     engine::Vector2 pickAt;
@@ -739,23 +793,26 @@ void Autoplay::build(MyDataMgr& economy) {
     for (engine::GameObject* point : world_.findGameObjectsWithTag("mybullit")) {
         if (!pick && !point->getComponent<MyBullitePoint>()) consider(*point, MyDataMgr::kBuildPrice[0]);
     }
+    auto upgradePoints = [&](bool turrets) {
+        for (engine::GameObject* point : world_.findGameObjectsWithTag("mybullit")) {
+            const MyBullitePoint* built = point->getComponent<MyBullitePoint>();
+            if (!built || (built->bulliteType == MyBullitePoint::kTurret) != turrets) continue;
+            const int next = built->curLevel + 1;
+            const auto* turretRow = economy::levelRow(economy::bullit1, next);
+            const auto* producerRow = economy::levelRow(economy::bullit2, next);
+            if (turrets && turretRow && (*turretRow)[3] <= economy._oil) consider(*point, (*turretRow)[2]);
+            if (!turrets && producerRow && (*producerRow)[2] <= economy._oil) consider(*point, (*producerRow)[1]);
+        }
+    };
+    if (!pick) upgradePoints(true);
     if (!pick) {
         for (const engine::Ref<MyDoorManager>& door : seen_->doors) {
             if (!door) continue;
             const auto* next = economy::levelRow(economy::doorlist, door->curlevel + 1);
             if (!door->IsDie && next && (*next)[1] <= economy._oil) consider(door->gameObject(), (*next)[0]);
         }
-        for (engine::GameObject* point : world_.findGameObjectsWithTag("mybullit")) {
-            const MyBullitePoint* built = point->getComponent<MyBullitePoint>();
-            if (!built) continue;
-            const bool turret = built->bulliteType == MyBullitePoint::kTurret;
-            const int next = built->curLevel + 1;
-            const auto* turretRow = economy::levelRow(economy::bullit1, next);
-            const auto* producerRow = economy::levelRow(economy::bullit2, next);
-            if (turret && turretRow && (*turretRow)[3] <= economy._oil) consider(*point, (*turretRow)[2]);
-            if (!turret && producerRow && (*producerRow)[2] <= economy._oil) consider(*point, (*producerRow)[1]);
-        }
     }
+    if (!pick) upgradePoints(false);
     if (!pick) return;
     tapAt(pickAt);
     buildWait_ = 20;

@@ -24,8 +24,9 @@ namespace autoplay {
 // it walks the navigation mesh's paths to weapons, keys, terminals, objectives and enemies, aims with
 // the look axes and holds the fire control while a foe is in sight, reloads, picks up and uses; in
 // base defence it also taps build points and presses the build and upgrade buttons when the gold
-// allows; in menus it presses on towards a level. Player 1 plays the on-screen controls (its own
-// fingers on the joystick and the shoot button), players 2 to 4 their pad inputs.
+// allows; in survival it keeps the enemies at the edge of its range; in menus it presses on towards a
+// level. Player 1 plays the on-screen controls (its own fingers on the joystick and the shoot button),
+// players 2 to 4 their pad inputs.
 //
 // Its choices come from its own random numbers, seeded, never from the world's: the same seed gives
 // the same presses.
@@ -98,6 +99,8 @@ private:
     bool goToEnemy(Slot& slot, const PrTopDownCharInventory& player);
     void setGoal(Slot& slot, engine::Vector3 at, float arrive, bool useThere);
     void wander(Slot& slot, const PrTopDownCharInventory& player);
+    bool survival() const;
+    void holdTheMiddle(Slot& slot, const PrTopDownCharInventory& player);
 
     bool reachable(engine::Vector3 from, engine::Vector3 to) const;
     bool inSight(engine::Vector3 from, const engine::GameObject& target) const;

@@ -11,8 +11,10 @@
 #include "engine/content/content.h"
 #include "engine/core/log.h"
 #include "engine/input/input_system.h"
+#include "engine/platform/key_value_store.h"
 #include "engine/platform/platform_services.h"
 #include "game/autoplay/autoplay.h"
+#include "game/app/saved_data.h"
 #include "game/combat/char_inventory.h"
 #include "game/combat/weapon.h"
 #include "game/data/player_info.h"
@@ -106,17 +108,20 @@ TEST_P(Mission, TheBotCompletesIt) {
 
 INSTANTIATE_TEST_SUITE_P(AloneAndCoop, Mission, ::testing::Values("Mission01", "Mission01Coop"));
 
-// From the main menu into the first base-defence level: the bot presses on, builds and upgrades.
-TEST(Autoplay, PlaysTheFirstBaseDefenceLevel) {
+// From the main menu into the first base-defence level, as a player would: the bot presses on,
+// builds and upgrades, holds the room and wins; the reward is saved and the result page leads back.
+TEST(Autoplay, WinsTheFirstBaseDefenceLevel) {
     Game game("oppo_dev.json");
     ASSERT_TRUE(game.world.loadSceneNow("my001"));
+    engine::KeyValueStore& store = Zorvin::SavedData::store(game.world);
+    const int goldBefore = store.getInt(Zorvin::SavedData::LocalData_Gold);
     autoplay::Autoplay bot(game.world, game.hands, kSeed);
     ASSERT_TRUE(game.play(&bot, 20, [&] { return game.world.activeScene().name() == "BaseDefense01"; }));
     game.play(&bot, 1, [] { return false; });
     const MyDataMgr* economy = game.world.findObjectOfType<MyDataMgr>();
     ASSERT_NE(economy, nullptr);
     int mostBuildings = 0, highestLevel = 0;
-    game.play(&bot, 600, [&] {
+    game.play(&bot, 200, [&] {
         int buildings = 0;
         for (const MyBullitePoint* p : game.world.findObjectsOfType<MyBullitePoint>()) {
             ++buildings;
@@ -134,9 +139,18 @@ TEST(Autoplay, PlaysTheFirstBaseDefenceLevel) {
                 economy->ended() ? (won ? "won" : "lost") : "still running", game.world.time().time, economy->enemylevel,
                 mostBuildings, highestLevel, door ? door->curlevel : 0, door ? door->curHp : 0.0f, economy->_coin,
                 player && !player->isDead ? "alive" : "dead");
-    EXPECT_GE(mostBuildings, 3) << "the bot builds on the points";
-    EXPECT_TRUE(highestLevel >= 2 || (door && door->curlevel >= 2)) << "and upgrades";
-    EXPECT_GT(game.world.time().time, 45) << "the base holds a while";
+    ASSERT_TRUE(economy->ended());
+    EXPECT_TRUE(won) << "the victory page shows";
+    EXPECT_EQ(economy->enemylevel, 1) << "the chief fell before the enemies grew";
+    EXPECT_GE(mostBuildings, 4) << "turrets and producers on every point";
+    EXPECT_GE(highestLevel, 3) << "and upgraded";
+    ASSERT_NE(door, nullptr);
+    EXPECT_FALSE(door->IsDie);
+    EXPECT_GT(door->curHp, 0) << "the door stands";
+    EXPECT_GT(economy->getgold, 0);
+    EXPECT_EQ(store.getInt(Zorvin::SavedData::LocalData_Gold), goldBefore + economy->getgold) << "the reward is saved";
+    EXPECT_TRUE(game.play(&bot, 10, [&] { return game.world.activeScene().name() == "my001"; }))
+        << "the result page leads back to the main menu";
     EXPECT_EQ(game.world.log().count(engine::LogLevel::Error), 0);
 }
 
@@ -212,8 +226,39 @@ TEST_P(FourPlayers, TheBotMovesEverySlotAndEveryArmedSlotShoots) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SurvivalAndDeathMatch, FourPlayers,
-                         ::testing::Values(FourPlayerCase{3, "Survival01", 2}, FourPlayerCase{2, "DeathMatch01", 4}),
+                         ::testing::Values(FourPlayerCase{3, "Survival01", 4}, FourPlayerCase{2, "DeathMatch01", 4}),
                          [](const ::testing::TestParamInfo<FourPlayerCase>& p) { return std::string(p.param.level); });
+
+// Survival alone, as the soak plays it: the bot keeps the enemies at the edge of its range, so a life
+// lasts through several waves; when it falls a new match begins and it plays on.
+TEST(Autoplay, LastsInSurvival) {
+    Game game;
+    ASSERT_TRUE(game.world.loadSceneNow("Survival01"));
+    autoplay::Autoplay bot(game.world, game.hands, kSeed);
+    int furthestWave = 0, matches = 1;
+    double bornAt = 0, longestLife = 0;
+    bool down = false;
+    game.play(&bot, 300, [&] {
+        const PrGameSetup* setup = game.world.findObjectOfType<PrGameSetup>();
+        const PrTopDownCharInventory* player = game.players()[0];
+        const double now = game.world.time().time;
+        const bool dead = !player || player->isDead;
+        if (dead && !down) longestLife = std::max(longestLife, now - bornAt);
+        if (!dead && down) {
+            bornAt = now;
+            ++matches;
+        }
+        down = dead;
+        if (setup) furthestWave = std::max(furthestWave, setup->actualWaveHUD);
+        return false;
+    });
+    if (!down) longestLife = std::max(longestLife, game.world.time().time - bornAt);
+    std::printf("survival: %d matches in %.0f s, longest life %.1f s, furthest wave %d\n", matches, game.world.time().time,
+                longestLife, furthestWave);
+    EXPECT_GE(furthestWave, 3);
+    EXPECT_GT(longestLife, 50);
+    EXPECT_EQ(game.world.log().count(engine::LogLevel::Error), 0);
+}
 
 // Where the start button brings no one back (survival; a mission without lives), the bot starts a
 // new match with the desktop's key once everyone is down.
