@@ -44,7 +44,7 @@ public:
     GameObject& operator=(const GameObject&) = delete;
 
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    void setName(std::string name);
     const std::string& tag() const { return tag_.str(); }
     Name tagName() const { return tag_; }
     void setTag(std::string_view tag);

@@ -318,6 +318,7 @@ void World::adoptObject(std::unique_ptr<GameObject> object) {
     g.world_ = this;
     g.storageIndex_ = static_cast<int>(objects_.size());
     objects_.push_back(std::move(object));
+    ++nameCounts_[g.name_];
     if (g.tag_ != Name("Untagged")) tagIndex_[g.tag_.id()].push_back(&g);
 }
 
@@ -473,6 +474,7 @@ void World::destroyObjectNow(GameObject& g) {
             }
             objects_.pop_back();
             o->storageIndex_ = -1;
+            forgetName(o->name_);
             graveyard_.push_back(std::move(owned));
         }
     }
@@ -544,6 +546,7 @@ GameObject* World::find(std::string_view nameOrPath) const {
     if (fromRoot) nameOrPath.remove_prefix(1);
     const std::size_t slash = nameOrPath.find('/');
     if (slash == std::string_view::npos && !fromRoot) {
+        if (!nameCounts_.contains(nameOrPath)) return nullptr;
         GameObject* found = nullptr;
         struct Walk {
             static GameObject* run(GameObject& g, std::string_view n) {
@@ -610,6 +613,17 @@ std::vector<GameObject*> World::findGameObjectsWithTag(std::string_view tag) con
         });
     }
     return out;
+}
+
+void World::objectRenamed(GameObject& g, const std::string& oldName) {
+    if (g.isDestroyed() || g.storageIndex_ < 0) return;
+    forgetName(oldName);
+    ++nameCounts_[g.name_];
+}
+
+void World::forgetName(const std::string& name) {
+    auto it = nameCounts_.find(name);
+    if (it != nameCounts_.end() && --it->second <= 0) nameCounts_.erase(it);
 }
 
 void World::objectTagChanged(GameObject& g, Name oldTag) {

@@ -199,6 +199,7 @@ public:
     void componentEnabledChanged(Component& c);
     void componentAdded(Component& c);
     void objectTagChanged(GameObject& g, Name oldTag);
+    void objectRenamed(GameObject& g, const std::string& oldName);
     void objectActiveChanged(GameObject& g);
     void objectReparented(GameObject& g, Transform* oldParent);
     void transformChanged(Transform& t);
@@ -245,6 +246,7 @@ private:
     void deliverExternalMessages();
     void compactHookLists();
     template <class Targets> int dispatch(const Targets& objects, Name message, const Value& arg, SendOptions opts);
+    void forgetName(const std::string& name);
     void addRoot(GameObject& g, int sceneHandle, int index = -1);
     void removeRoot(GameObject& g);
 
@@ -270,6 +272,13 @@ private:
     int persistentScene_ = -1;
     int nextSceneHandle_ = 0;
     std::unordered_map<std::uint32_t, std::vector<GameObject*>> tagIndex_;
+    // How many live objects bear each name: a find by a name nobody bears (a camera a scene does not
+    // have) answers without walking every object.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> nameCounts_;
 
     std::vector<Component*> hookLists_[kFrameHookCount];
     bool hookListsDirty_ = false;
