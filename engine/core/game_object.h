@@ -106,6 +106,7 @@ private:
     World* world_ = nullptr;
     int sceneHandle_ = -1;   // roots only: the scene they belong to
     int storageIndex_ = -1;  // place in the world's object storage
+    int bearerIndex_ = -1;   // place among the world's objects of its name
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     mutable std::unique_ptr<HandlerCache> handlerCache_;

@@ -246,7 +246,8 @@ private:
     void deliverExternalMessages();
     void compactHookLists();
     template <class Targets> int dispatch(const Targets& objects, Name message, const Value& arg, SendOptions opts);
-    void forgetName(const std::string& name);
+    void addBearer(GameObject& g);
+    void removeBearer(GameObject& g, const std::string& name);
     void addRoot(GameObject& g, int sceneHandle, int index = -1);
     void removeRoot(GameObject& g);
 
@@ -272,13 +273,13 @@ private:
     int persistentScene_ = -1;
     int nextSceneHandle_ = 0;
     std::unordered_map<std::uint32_t, std::vector<GameObject*>> tagIndex_;
-    // How many live objects bear each name: a find by a name nobody bears (a camera a scene does not
-    // have) answers without walking every object.
+    // The live objects bearing each name (in no order): a find by a name that none or one of them bears
+    // (a camera a scene does not have, a parent made once) answers without walking every object.
     struct NameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
-    std::unordered_map<std::string, int, NameHash, std::equal_to<>> nameCounts_;
+    std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>> bearers_;
 
     std::vector<Component*> hookLists_[kFrameHookCount];
     bool hookListsDirty_ = false;

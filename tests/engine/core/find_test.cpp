@@ -35,13 +35,23 @@ TEST(FindByName, FollowsRenamesClonesAndDestruction) {
     EXPECT_EQ(world.find("Camera"), &late);
 }
 
-TEST(FindByName, AnInactiveBearerIsStillNotFound) {
+TEST(FindByName, OnlyABearerActiveInTheHierarchyIsFound) {
     World world;
     GameObject& g = world.createObject("Hidden");
     g.setActive(false);
     EXPECT_EQ(world.find("Hidden"), nullptr);
     g.setActive(true);
     EXPECT_EQ(world.find("Hidden"), &g);
+
+    GameObject& parent = world.createObject("Box");
+    GameObject& deep = world.createObject("Deep");
+    deep.transform().setParent(&parent.transform());
+    parent.setActive(false);
+    EXPECT_EQ(world.find("Deep"), nullptr) << "below an inactive parent";
+    GameObject& other = world.createObject("Deep");
+    EXPECT_EQ(world.find("Deep"), &other);
+    parent.setActive(true);
+    EXPECT_EQ(world.find("Deep"), &deep) << "the first in hierarchy order";
 }
 
 }  // namespace
