@@ -1,5 +1,7 @@
 #include "engine/core/game_object.h"
 
+#include <utility>
+
 #include "engine/core/world.h"
 
 namespace engine {
@@ -46,6 +48,12 @@ std::span<const MessageHandler> GameObject::handlersFor(Name message, ValueKind 
     const auto count = static_cast<std::uint32_t>(cache.handlers.size()) - first;
     cache.entries.push_back({message.id(), kind, first, count});
     return {cache.handlers.data() + first, count};
+}
+
+void GameObject::setName(std::string name) {
+    if (name == name_) return;
+    std::string old = std::exchange(name_, std::move(name));
+    if (world_) world_->objectRenamed(*this, old);
 }
 
 void GameObject::setTag(std::string_view tag) {

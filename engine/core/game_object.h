@@ -44,7 +44,7 @@ public:
     GameObject& operator=(const GameObject&) = delete;
 
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    void setName(std::string name);
     const std::string& tag() const { return tag_.str(); }
     Name tagName() const { return tag_; }
     void setTag(std::string_view tag);
@@ -106,6 +106,7 @@ private:
     World* world_ = nullptr;
     int sceneHandle_ = -1;   // roots only: the scene they belong to
     int storageIndex_ = -1;  // place in the world's object storage
+    int bearerIndex_ = -1;   // place among the world's objects of its name
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     mutable std::unique_ptr<HandlerCache> handlerCache_;

@@ -318,6 +318,7 @@ void World::adoptObject(std::unique_ptr<GameObject> object) {
     g.world_ = this;
     g.storageIndex_ = static_cast<int>(objects_.size());
     objects_.push_back(std::move(object));
+    addBearer(g);
     if (g.tag_ != Name("Untagged")) tagIndex_[g.tag_.id()].push_back(&g);
 }
 
@@ -473,6 +474,7 @@ void World::destroyObjectNow(GameObject& g) {
             }
             objects_.pop_back();
             o->storageIndex_ = -1;
+            removeBearer(*o, o->name_);
             graveyard_.push_back(std::move(owned));
         }
     }
@@ -544,6 +546,14 @@ GameObject* World::find(std::string_view nameOrPath) const {
     if (fromRoot) nameOrPath.remove_prefix(1);
     const std::size_t slash = nameOrPath.find('/');
     if (slash == std::string_view::npos && !fromRoot) {
+        const auto bearers = bearers_.find(nameOrPath);
+        if (bearers == bearers_.end()) return nullptr;
+        // Every live object hangs below a scene root, so the walk would find a sole bearer exactly when
+        // it is active in the hierarchy.
+        if (bearers->second.size() == 1) {
+            GameObject* only = bearers->second.front();
+            return only->activeInHierarchy() ? only : nullptr;
+        }
         GameObject* found = nullptr;
         struct Walk {
             static GameObject* run(GameObject& g, std::string_view n) {
@@ -610,6 +620,31 @@ std::vector<GameObject*> World::findGameObjectsWithTag(std::string_view tag) con
         });
     }
     return out;
+}
+
+void World::objectRenamed(GameObject& g, const std::string& oldName) {
+    if (g.isDestroyed() || g.storageIndex_ < 0) return;
+    removeBearer(g, oldName);
+    addBearer(g);
+}
+
+void World::addBearer(GameObject& g) {
+    std::vector<GameObject*>& list = bearers_[g.name_];
+    g.bearerIndex_ = static_cast<int>(list.size());
+    list.push_back(&g);
+}
+
+void World::removeBearer(GameObject& g, const std::string& name) {
+    auto it = bearers_.find(name);
+    if (it == bearers_.end() || g.bearerIndex_ < 0) return;
+    std::vector<GameObject*>& list = it->second;
+    const auto at = static_cast<std::size_t>(g.bearerIndex_);
+    if (at >= list.size() || list[at] != &g) return;
+    list[at] = list.back();
+    list[at]->bearerIndex_ = g.bearerIndex_;
+    list.pop_back();
+    g.bearerIndex_ = -1;
+    if (list.empty()) bearers_.erase(it);
 }
 
 void World::objectTagChanged(GameObject& g, Name oldTag) {

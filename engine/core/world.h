@@ -199,6 +199,7 @@ public:
     void componentEnabledChanged(Component& c);
     void componentAdded(Component& c);
     void objectTagChanged(GameObject& g, Name oldTag);
+    void objectRenamed(GameObject& g, const std::string& oldName);
     void objectActiveChanged(GameObject& g);
     void objectReparented(GameObject& g, Transform* oldParent);
     void transformChanged(Transform& t);
@@ -245,6 +246,8 @@ private:
     void deliverExternalMessages();
     void compactHookLists();
     template <class Targets> int dispatch(const Targets& objects, Name message, const Value& arg, SendOptions opts);
+    void addBearer(GameObject& g);
+    void removeBearer(GameObject& g, const std::string& name);
     void addRoot(GameObject& g, int sceneHandle, int index = -1);
     void removeRoot(GameObject& g);
 
@@ -270,6 +273,13 @@ private:
     int persistentScene_ = -1;
     int nextSceneHandle_ = 0;
     std::unordered_map<std::uint32_t, std::vector<GameObject*>> tagIndex_;
+    // The live objects bearing each name (in no order): a find by a name that none or one of them bears
+    // (a camera a scene does not have, a parent made once) answers without walking every object.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>> bearers_;
 
     std::vector<Component*> hookLists_[kFrameHookCount];
     bool hookListsDirty_ = false;

@@ -7,6 +7,7 @@
 #include "game/combat/player_camera.h"
 #include "game/data/messages.h"
 #include "game/fx/destroy_timer.h"
+#include "game/fx/mark_budget.h"
 
 namespace {
 
@@ -170,6 +171,7 @@ void PrBullet::DestroyBullet(const engine::Vector3& HitNormal, const engine::Vec
         decal.transform().translate(engine::Vector3::forward() * 0.01f);
         // The mark moves with what was hit.
         if (Target) decal.transform().setParent(&Target->transform(), true);
+        world().service<MarkBudget>().add(decal);
     }
     for (const auto& d : DetachOnDie) {
         if (!d) continue;

@@ -26,6 +26,13 @@ struct PrDestroyTimer : engine::Component {
     void onEnable() override;
     void update() override;
     void DestroyThis();
+    // Ends the object within `seconds` from now: a fading timer skips what is left of its curve's opening
+    // level and runs through the rest of it in that time. A shorter remaining life is kept.
+    void fadeOutWithin(float seconds);
 
     static void reflect(engine::TypeBuilder<PrDestroyTimer>& t);
+
+private:
+    float pace_ = 1;  // timer seconds per game second
+    float shownAlpha_ = -1;  // the fade's value last given to the material; none yet
 };

@@ -2,6 +2,7 @@
 
 #include "combat_fixture.h"
 #include "engine/render/line_renderer.h"
+#include "game/fx/mark_budget.h"
 
 namespace combat_test {
 namespace {
@@ -223,6 +224,15 @@ TEST_F(BulletTest, DecalsStickToWallsAndNeverToCharacters) {
     EXPECT_EQ(decals[0]->transform().parent(), &w.transform());
     w.transform().setPosition({0, 5, 3});
     EXPECT_NEAR(decals[0]->transform().position().y, 5.0f, 1e-4f);
+}
+
+TEST_F(BulletTest, EveryMarkLeftOnAWallCountsAgainstTheWorldsBudget) {
+    engine::GameObject& decalPrefab = world.createObject("Decal");
+    decalPrefab.setActive(false);
+    wall("Wall", {0, 0, 3});
+    for (int i = 0; i < 2; ++i) bullet({0, 0, 0}, 0).DefaultImpactDecal = &decalPrefab;
+    world.run(3, kDt);
+    EXPECT_EQ(world.service<MarkBudget>().counted(), 2u);
 }
 
 TEST_F(BulletTest, DeceleratingShotStopsSlowingAtOneHundredth) {

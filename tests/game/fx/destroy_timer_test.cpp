@@ -99,5 +99,54 @@ TEST_F(DestroyTimerTest, AFadingTimerFollowsItsCurveOverTheLifetime) {
     EXPECT_NEAR(renderer->material().getColor(engine::Material::kMainColor).a, 0.125f, 1e-4f);
 }
 
+// A mark's curve: full for seven tenths of its life, then an ease down to nothing.
+engine::AnimationCurve markCurve() {
+    return engine::AnimationCurve({{0, 1, 0, 0}, {0.7f, 1, 0, 0}, {1, 0, 0, 0}});
+}
+
+float alphaOf(engine::Renderer& r) { return r.material().getColor(engine::Material::kMainColor).a; }
+
+TEST_F(DestroyTimerTest, FadingOutEarlySkipsTheOpeningLevelAndRunsTheRestOfTheCurveInTheGivenTime) {
+    PrDestroyTimer& t = timed("Mark", false);
+    auto* renderer = t.gameObject().addComponent<engine::MeshRenderer>();
+    t.Fade = true;
+    t.FadeMaterial = renderer;
+    t.DestroyTime = 10;
+    t.FadeCurve = markCurve();
+    world.run(4, kQuarter);
+    EXPECT_FLOAT_EQ(alphaOf(*renderer), 1);
+    t.fadeOutWithin(1);
+    world.run(2, kQuarter);
+    EXPECT_NEAR(alphaOf(*renderer), 0.5f, 1e-4f) << "halfway down the ease, half a second on";
+    world.run(2, kQuarter);
+    EXPECT_NE(world.find("Mark"), nullptr) << "one second has not yet passed";
+    world.tick(kQuarter);
+    EXPECT_EQ(world.find("Mark"), nullptr);
+}
+
+TEST_F(DestroyTimerTest, FadingOutEarlyKeepsAShorterRemainingLife) {
+    PrDestroyTimer& t = timed("Shell", false);
+    t.DestroyTime = 1;
+    world.run(2, kQuarter);
+    t.fadeOutWithin(5);
+    world.run(2, kQuarter);
+    EXPECT_NE(world.find("Shell"), nullptr);
+    world.tick(kQuarter);
+    EXPECT_EQ(world.find("Shell"), nullptr) << "its own second, not five more";
+}
+
+TEST_F(DestroyTimerTest, APooledObjectAfterAnEarlyFadeLastsItsFullTimeAgain) {
+    PrDestroyTimer& t = timed("Casing", true);
+    world.run(2, kQuarter);
+    t.fadeOutWithin(0.25f);
+    world.run(2, kQuarter);
+    ASSERT_FALSE(t.gameObject().activeSelf());
+    t.gameObject().setActive(true);
+    world.run(4, kQuarter);
+    EXPECT_TRUE(t.gameObject().activeSelf()) << "one second has not yet passed";
+    world.tick(kQuarter);
+    EXPECT_FALSE(t.gameObject().activeSelf());
+}
+
 }  // namespace
 }  // namespace fx_test
