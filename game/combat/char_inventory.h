@@ -22,6 +22,9 @@
 #include "game/player/char_controller.h"
 #include "game/player/character_inventory.h"
 
+namespace engine {
+class Canvas;
+}
 struct PrWeapon;
 
 // What makes a player character fight and survive: health and the receiving end of the damage
@@ -269,6 +272,7 @@ private:
     void createEffects();
     void layOutHUD(int playerNmb);
     void hideOnScreenControls();
+    engine::Canvas* hudCanvas() const;
     // One warning naming every HUD element the character lacks.
     void reportMissingHUD();
     void showGrenades();

@@ -361,7 +361,7 @@ void PrTopDownCharInventory::layOutHUD(int playerNmb) {
         root->setLocalPosition(root->localPosition() * splitScaleFactor + shift);
     }
     // The on-screen controls (pinned to a point of the screen) shrink into the player's own part.
-    if (engine::Canvas* canvas = roots[0] ? roots[0]->gameObject().getComponentInParent<engine::Canvas>() : nullptr) {
+    if (engine::Canvas* canvas = hudCanvas()) {
         for (engine::Transform* child : canvas->transform().children()) {
             engine::RectTransform* rect = rectOf(child);
             if (rect && rect->anchorMin == rect->anchorMax) fitIntoPart(*rect, part, std::min(part.width, part.height));
@@ -382,13 +382,18 @@ void PrTopDownCharInventory::layOutHUD(int playerNmb) {
 
 // A pad plays this character: its on-screen buttons would lie over player 1's and take their touches.
 void PrTopDownCharInventory::hideOnScreenControls() {
-    engine::Transform* panel = HUDHealthBar ? HUDHealthBar->transform().parent() : nullptr;
-    engine::Transform* canvas = panel && panel->parent() ? panel->parent()->parent() : nullptr;
-    if (!canvas || !canvas->getComponent<engine::Canvas>()) return;
-    for (int i = 0; i < canvas->childCount(); ++i) {
-        engine::GameObject& control = canvas->child(i)->gameObject();
+    engine::Canvas* canvas = hudCanvas();
+    if (!canvas) return;
+    for (engine::Transform* child : canvas->transform().children()) {
+        engine::GameObject& control = child->gameObject();
         if (control.getComponent<engine::Button>() || control.getComponent<engine::PointerEvents>()) control.setActive(false);
     }
+}
+
+// The canvas that holds the health panel and the on-screen controls.
+engine::Canvas* PrTopDownCharInventory::hudCanvas() const {
+    engine::Transform* panel = HUDHealthBar ? HUDHealthBar->transform().parent() : nullptr;
+    return panel ? panel->gameObject().getComponentInParent<engine::Canvas>() : nullptr;
 }
 
 void PrTopDownCharInventory::DestroyHUD() {

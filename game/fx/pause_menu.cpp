@@ -3,6 +3,12 @@
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 
+void leaveLevelFor(engine::World& world, const std::string& scene) {
+    world.setTimeScale(1);
+    world.log().info("Back to " + scene);
+    world.loadScene(scene);
+}
+
 void MyBackKey::reflect(engine::TypeBuilder<MyBackKey>& t) {
     t.field("inputButton", &MyBackKey::inputButton);
     t.field("buttons", &MyBackKey::buttons);
@@ -67,7 +73,5 @@ void MyPauseMenu::OnBtnRestartClick() {
 
 void MyPauseMenu::OnBtnMenuClick() {
     paused_ = false;
-    world().setTimeScale(1);
-    log().info("Back to " + returnScene);
-    world().loadScene(returnScene);
+    leaveLevelFor(world(), returnScene);
 }

@@ -9,6 +9,9 @@
 #include "engine/core/reflect.h"
 #include "engine/ui/controls.h"
 
+// Leaves a level for `scene` with normal time: a scene loaded while paused would start frozen.
+void leaveLevelFor(engine::World& world, const std::string& scene);
+
 // Escape (or another button of the input map) goes back: it presses the first of `buttons` that is
 // shown and can be pressed, or, when none is, loads `backScene`. One per scene, so every scene has a
 // way back without a mouse.

@@ -315,9 +315,7 @@ void PrGameSetup::LoadNextLevel() {
     // Past the mode's last level, or at a next level the build lacks, the players would stay on a
     // finished level for good.
     if (!listed) log().info("The last level is done - back to the menu");
-    const std::string menu = menuScene();
-    log().info("Back to " + menu);
-    world().loadScene(menu);
+    leaveLevelFor(world(), menuScene());
 }
 
 std::string PrGameSetup::menuScene() const {

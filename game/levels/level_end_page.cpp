@@ -26,13 +26,9 @@ void PrLevelEndPage::OnBtnContinue() {
     if (PrGameSetup* setup = world().findObjectOfType<PrGameSetup>()) setup->StartButtonPressed(0);
 }
 
-// A level left from a paused page would otherwise freeze the menu.
 void PrLevelEndPage::OnBtnMenu() {
-    world().setTimeScale(1);
     const PrGameSetup* setup = world().findObjectOfType<PrGameSetup>();
-    const std::string menu = setup ? setup->menuScene() : "my001";
-    log().info("Back to " + menu);
-    world().loadScene(menu);
+    leaveLevelFor(world(), setup ? setup->menuScene() : "my001");
 }
 
 void PrLevelEndPage::reflect(engine::TypeBuilder<PrLevelEndPage>& t) {
