@@ -255,7 +255,6 @@ private:
     void switchTo(int slot);
     // The weapon-list entry `index` made into a weapon in the right hand.
     engine::GameObject* makeWeapon(int index);
-    void setLayerWeight(const char* layer, float weight);
     bool holdsAnyWeapon() const;
     bool rollingOrSprinting() const;
     void weaponInput();

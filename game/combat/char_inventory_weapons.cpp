@@ -106,10 +106,6 @@ void PrTopDownCharInventory::InitializeWeapons() {
     w->UpdateWeaponGUI(HUDWeaponPicture.get());
 }
 
-void PrTopDownCharInventory::setLayerWeight(const char* layer, float weight) {
-    setAnimatorLayerWeight(charAnimator.get(), layer, weight);
-}
-
 void PrTopDownCharInventory::EquipWeapon(bool bArmed) {
     if (charAnimator) charAnimator->setBool("Armed", bArmed);
     PrWeapon* w = currentWeapon();
@@ -118,19 +114,11 @@ void PrTopDownCharInventory::EquipWeapon(bool bArmed) {
         w->UpdateWeaponGUI(HUDWeaponPicture.get());
     }
     if (!bArmed) {
-        for (const char* layer : {"PistolLyr", "PistolActions", "RifleActions", "PartialActions"}) setLayerWeight(layer, 0);
+        weaponLayersOff(charAnimator.get());
         if (CharacterIKController) CharacterIKController->setEnabled(false);
     } else {
-        if (w && w->Type == WT::Pistol) {
-            setLayerWeight("PistolLyr", 1);
-            setLayerWeight("PistolActions", 1);
-            setLayerWeight("RifleActions", 0);
-        } else if (w && w->Type == WT::Rifle) {
-            setLayerWeight("PistolLyr", 0);
-            setLayerWeight("PistolActions", 0);
-            setLayerWeight("RifleActions", 1);
-        }
-        setLayerWeight("PartialActions", 1);
+        if (w) weaponLayersFor(charAnimator.get(), w->Type);
+        setAnimatorLayerWeight(charAnimator.get(), "PartialActions", 1);
         if (CharacterIKController) CharacterIKController->setEnabled(true);
     }
     EnableArmIK(bArmed);

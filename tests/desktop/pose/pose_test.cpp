@@ -12,7 +12,15 @@
 #include "engine/content/content.h"
 #include "engine/core/game_object.h"
 #include "engine/math/mathf.h"
+#include "engine/input/input_system.h"
+#include "engine/physics/collider.h"
+#include "engine/platform/platform_services.h"
 #include "engine/render/renderer.h"
+#include "game/combat/char_inventory.h"
+#include "game/combat/weapon.h"
+#include "game/combat/weapon_grip.h"
+#include "game/data/player_info.h"
+#include "game/data/settings.h"
 
 namespace desktop {
 namespace {
@@ -236,6 +244,9 @@ TEST_F(PoseOfTheBody, EachWeaponLayerPlaysAClipOfItsOwn) {
         {"PistolLyr", nullptr, nullptr, "Pistol_Idle"},   {"PistolLyr", nullptr, "Aiming", "Pistol_Aim"},
         {"PistolActions", "Shoot", nullptr, "Pistol_Shoot"}, {"RifleActions", "Shoot", nullptr, "Rifle_Shoot"},
         {"PistolActions", nullptr, "Reloading", "Pistol_Reload"}, {"RifleActions", nullptr, "Reloading", "Rifle_Reload"},
+        {"MinigunActions", "Shoot", nullptr, "Minigun_Shoot"},
+        {"RocketActions", "Shoot", nullptr, "Rocket_Shoot"}, {"RocketActions", nullptr, "Reloading", "Rocket_Reload"},
+        {"LaserActions", "Shoot", nullptr, "Laser_Shoot"},   {"LaserActions", nullptr, "Reloading", "Laser_Reload"},
         {"PartialActions", "ThrowG", nullptr, "Throw"},
     };
     std::vector<const engine::MeshClip*> seen;
@@ -275,6 +286,133 @@ TEST_F(PoseOfTheBody, EachWeaponLayerPlaysAClipOfItsOwn) {
             << strike << " lasts as long as its state";
     }
     EXPECT_NE(body().clip("Melee_0"), body().clip("Melee_1")) << "two strikes, two clips";
+}
+
+// The clips named `suffix` ("_Shoot", "_Reload": those of the weapon types; the melee strikes are the
+// base layer's) among `plays`.
+std::vector<std::string> endingIn(const Played& plays, const std::string& suffix) {
+    std::vector<std::string> out;
+    for (const auto& [clip, weight] : plays) {
+        if (clip.size() > suffix.size() && clip.compare(clip.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            out.push_back(clip);
+        }
+    }
+    return out;
+}
+
+TEST_F(PoseOfTheBody, WhatAShotPlaysFollowsTheWeaponTypeHeldNotTheOneBefore) {
+    const struct {
+        WT type;
+        const char* shoot;
+        const char* reload;  // null: the type never plays one
+    } types[] = {
+        {WT::Pistol, "Pistol_Shoot", "Pistol_Reload"},         {WT::Rifle, "Rifle_Shoot", "Rifle_Reload"},
+        {WT::Minigun, "Minigun_Shoot", nullptr},               {WT::RocketLauncher, "Rocket_Shoot", "Rocket_Reload"},
+        {WT::Laser, "Laser_Shoot", "Laser_Reload"},
+    };
+    for (const auto& before : types) {
+        for (const auto& held : types) {
+            SCOPED_TRACE(std::string(held.shoot) + " after " + before.shoot);
+            FreshFigure f;
+            poseForWeapon(f.animator, before.type);
+            poseForWeapon(f.animator, held.type);
+            f.animator->setTrigger("Shoot");
+            f.world.tick(0.02f);
+            EXPECT_EQ(endingIn(named(clipsFor(*f.animator, body())), "_Shoot"), std::vector<std::string>{held.shoot});
+            f.animator->setBool("Reloading", true);
+            f.world.tick(0.02f);
+            const Played reloading = named(clipsFor(*f.animator, body()));
+            if (held.reload) {
+                EXPECT_EQ(reloading.back(), (std::pair<std::string, float>{held.reload, 1}));
+            } else {
+                EXPECT_TRUE(endingIn(reloading, "_Reload").empty()) << "no reload clip";
+            }
+        }
+    }
+}
+
+// The shipped player character on a floor in tower-defence play, which starts it holding the stored
+// weapon of the list.
+struct ListPlayer {
+    explicit ListPlayer(int weapon) {
+        engine::Content& content = engine::installContent(world);
+        world.service<engine::InputSystem>().loadMap(content.root() / "input.json");
+        engine::GameObject& floor = world.createObject("Floor");
+        floor.transform().setPosition({0, -0.5f, 0});
+        floor.addComponent<engine::BoxCollider>()->setSize({80, 1, 80});
+        engine::platformServices(world).store().setInt("LocalData_WeaponID", weapon);
+        content.asset<PrPlayerSettings>("settings/players").TypeSelected = PrPlayerSettings::GameMode::TowerDefense;
+        engine::GameObject& root = world.instantiate(content.loadTemplate("characters/player"), Vector3::zero(),
+                                                     engine::Quaternion::identity());
+        inventory = root.getComponentInChildren<PrTopDownCharInventory>();
+        world.tick(0.02f);
+    }
+    ~ListPlayer() { PrPlayerInfo::resetStatics(); }
+    void run(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / 0.02f + 0.5f); ++i) world.tick(0.02f);
+    }
+    // The clips the model plays now, base layer first.
+    Played playing() {
+        const FigurePose figure = poseFigure(*inventory->charAnimator, 0);
+        return figure.model ? named(clipsFor(*inventory->charAnimator, *figure.model->mesh)) : Played{};
+    }
+    engine::World world;
+    PrTopDownCharInventory* inventory = nullptr;
+};
+
+TEST_F(PoseOfTheBody, EveryListWeaponsShotPlaysItsTypesShootClipHoweverItWasDrawn) {
+    const struct {
+        int index;
+        const char* shoot;   // the last clip playing after a shot
+        const char* reload;  // the last clip playing during a reload; null: the weapon has none
+    } weapons[] = {
+        {0, "Pistol_Shoot", "Pistol_Reload"}, {1, "Rifle_Shoot", "Rifle_Reload"},  {2, "Rifle_Shoot", "Rifle_Reload"},
+        {3, "Rocket_Shoot", "Rocket_Reload"}, {4, "Melee_", nullptr},               {5, "Laser_Shoot", "Laser_Reload"},
+        {6, "Rifle_Shoot", "Rifle_Reload"},   {7, "Rifle_Shoot", "Rifle_Reload"},  {8, "Pistol_Shoot", "Pistol_Reload"},
+    };
+    const struct {
+        const char* how;
+        int start;  // the weapon stored to start with; -1: the one of the row
+        bool holsterFirst, pickUp;
+    } draws[] = {
+        {"drawn at the start", -1, false, false},
+        {"holstered and drawn again", -1, true, false},
+        {"picked up after a pistol was holstered and drawn", 0, true, true},
+    };
+    for (const auto& w : weapons) {
+        for (const auto& d : draws) {
+            ListPlayer p(d.start < 0 ? w.index : d.start);
+            PrTopDownCharInventory& inventory = *p.inventory;
+            if (d.holsterFirst) {
+                inventory.EquipWeapon(false);
+                inventory.EquipWeapon(true);
+            }
+            if (d.pickUp) inventory.PickupWeapon(w.index);
+            p.run(1.1f);  // past the slowest fire rate
+            PrWeapon* held = inventory.currentWeapon();
+            ASSERT_NE(held, nullptr);
+            SCOPED_TRACE(held->WeaponName + " " + d.how);
+            const int bullets = held->ActualBullets;
+            inventory.OnBtnClickShootDown();
+            inventory.OnBtnClickShoot();
+            p.world.tick(0.02f);
+            ASSERT_TRUE(held->Type == WT::Melee || held->ActualBullets < bullets) << "the shot was fired";
+            const Played shot = p.playing();
+            ASSERT_FALSE(shot.empty());
+            std::string expected = w.shoot;
+            if (held->Type == WT::Melee) expected += std::to_string(inventory.charAnimator->getInteger("MeleeType"));
+            EXPECT_EQ(shot.back(), (std::pair<std::string, float>{expected, 1}));
+            EXPECT_EQ(endingIn(shot, "_Shoot").size(), held->Type == WT::Melee ? 0u : 1u) << "one weapon type's shot alone";
+
+            inventory.OnBtnClickShootUp();
+            inventory.WeaponReload();
+            p.world.tick(0.02f);
+            EXPECT_EQ(held->Reloading, w.reload != nullptr);
+            if (w.reload) {
+                EXPECT_EQ(p.playing().back(), (std::pair<std::string, float>{w.reload, 1}));
+            }
+        }
+    }
 }
 
 TEST_F(PoseOfTheBody, AHitPlaysTheHitClipOnTopAsTheFlashFades) {

@@ -38,7 +38,7 @@ const Required kRequired[] = {
       {"Reloading", Type::Bool}, {"Dead", Type::Bool}, {"MeleeType", Type::Int}, {"Roll", Type::Trigger},
       {"GameOver", Type::Trigger}, {"Shoot", Type::Trigger}, {"AttackMelee", Type::Trigger},
       {"ThrowG", Type::Trigger}, {"Pickup", Type::Trigger}, {"Use", Type::Trigger}, {"StopUse", Type::Trigger}},
-     {"PistolLyr", "PistolActions", "RifleActions", "PartialActions"},
+     {"PistolLyr", "PistolActions", "RifleActions", "MinigunActions", "RocketActions", "LaserActions", "PartialActions"},
      {"Grounded", "Grounded_Unarmed", "Aiming", "Grounded_Armed_Crouch", "Grounded_Unarmed_Crouch"},
      {"EndRoll", "CantRotate", "CanJump", "MeleeEvent", "EndMelee", "ThrowG", "EndThrow", "EndPickup", "FootStep",
       "RollSound"}},
