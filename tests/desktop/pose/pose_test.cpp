@@ -269,7 +269,7 @@ TEST_F(PoseOfTheBody, EachWeaponLayerPlaysAClipOfItsOwn) {
         for (const engine::MeshClip* other : seen) EXPECT_NE(other, plays[1].clip);
         seen.push_back(plays[1].clip);
     }
-    // A pistol drawn after the rifle leaves the rifle's actions on: the pistol's play over them.
+    // With two action layers on, the later layer's clip plays over the earlier one's.
     FreshFigure f;
     for (const char* layer : {"PistolActions", "RifleActions"}) f.animator->setLayerWeight(f.animator->getLayerIndex(layer), 1);
     f.animator->setTrigger("Shoot");
