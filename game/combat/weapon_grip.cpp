@@ -8,7 +8,7 @@ namespace {
 
 // The upper-body layer of each weapon type that fires: its shot and its reload play there.
 constexpr std::pair<WT, const char*> kActionLayers[] = {
-    {WT::Pistol, "PistolActions"},   {WT::Rifle, "RifleActions"}, {WT::Minigun, "MinigunActions"},
+    {WT::Pistol, "PistolActions"},         {WT::Rifle, "RifleActions"}, {WT::Minigun, "MinigunActions"},
     {WT::RocketLauncher, "RocketActions"}, {WT::Laser, "LaserActions"},
 };
 
@@ -27,7 +27,7 @@ void weaponLayersFor(engine::Animator* animator, WT type) {
 
 void weaponLayersOff(engine::Animator* animator) {
     setAnimatorLayerWeight(animator, "PistolLyr", 0);
-    for (const auto& [layerType, layer] : kActionLayers) setAnimatorLayerWeight(animator, layer, 0);
+    for (const auto& action : kActionLayers) setAnimatorLayerWeight(animator, action.second, 0);
     setAnimatorLayerWeight(animator, "PartialActions", 0);
 }
 
