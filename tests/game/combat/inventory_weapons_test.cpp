@@ -250,14 +250,23 @@ TEST_F(InventoryWeapons, HolsteringHidesTheWeaponAndStopsShots) {
     spawn();
     PrWeapon& rifle = pickUp(kRifle);
     run(0.2f);
+    engine::Animator& animator = *controller->charAnimator;
+    auto weight = [&](const char* layer) { return animator.getLayerWeight(animator.getLayerIndex(layer)); };
+    const char* layers[] = {"PistolLyr",     "PistolActions", "RifleActions",  "MinigunActions",
+                            "RocketActions", "LaserActions",  "PartialActions"};
     tap("EquipWeapon");
     EXPECT_FALSE(inventory->Armed);
     EXPECT_FALSE(rifle.gameObject().activeSelf());
+    for (const char* layer : layers) EXPECT_EQ(weight(layer), 0) << layer << " while holstered";
     pressShoot();
     EXPECT_EQ(rifle.ActualBullets, rifle.Bullets);
     inventory->OnBtnClickShootUp();
     tap("EquipWeapon");
     EXPECT_TRUE(rifle.gameObject().activeSelf());
+    for (const char* layer : layers) {
+        const bool on = std::string(layer) == "RifleActions" || std::string(layer) == "PartialActions";
+        EXPECT_EQ(weight(layer), on ? 1 : 0) << layer << " once the rifle is drawn again";
+    }
 }
 
 TEST_F(InventoryWeapons, OnceDeadTheButtonsAndTheSpeedHandlerDoNothing) {
