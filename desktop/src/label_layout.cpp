@@ -40,7 +40,7 @@ bool LabelLayout::place(const Cells& cells) {
         for (int x = cells.x0; x < cells.x1; ++x) covered += row[x];
     }
     const int all = (cells.x1 - cells.x0) * (cells.y1 - cells.y0);
-    if (static_cast<float>(covered) > kMostlyCovered * static_cast<float>(all)) return false;
+    if (static_cast<float>(covered) > kMaxCoveredShare * static_cast<float>(all)) return false;
     for (int y = cells.y0; y < cells.y1; ++y)
         std::fill_n(&taken_[static_cast<std::size_t>(y * columns_ + cells.x0)], cells.x1 - cells.x0, std::uint8_t{1});
     return true;

@@ -14,15 +14,16 @@ struct LabelBox {
     float depth = 0;   // distance from the camera
 };
 
-// Which labels of a crowd are drawn so that those drawn can be read: the nearest are placed first, and
-// a label whose box would lie mostly over labels already placed is left out. Placed boxes fill a
-// coarse grid of cells over the screen, so each label costs a pass over its own cells, not a test
-// against every other label.
+// Which labels of a crowd are drawn so that those drawn can be read: the nearest are placed first,
+// and a label whose box would lie more than a little under labels already placed is left out. Placed
+// boxes fill a coarse grid of cells over the screen, so each label costs a pass over its own cells,
+// not a test against every other label.
 class LabelLayout {
 public:
     static constexpr float kCellPixels = 4;
-    // A label with more than this share of its box over labels already placed is left out.
-    static constexpr float kMostlyCovered = 0.5f;
+    // A label with more than this share of its box under labels already placed is left out: past a
+    // fifth, whole characters run under the nearer label and both read as one smudge.
+    static constexpr float kMaxCoveredShare = 0.2f;
 
     // Indices into `labels` of those to draw on `screen` (the camera's pixel rect), the farthest
     // first so that nearer ones are drawn over them. Labels wholly off the screen are left out.

@@ -1,4 +1,4 @@
-// World labels in a crowd: the nearest are drawn, a label mostly hidden under nearer ones is left out,
+// World labels in a crowd: the nearest are drawn, a label much hidden under nearer ones is left out,
 // labels that stand apart all show. Boxes here lie on whole grid cells so shares are exact.
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ TEST(LabelLayout, LabelsThatStandApartAllShowTheFarthestDrawnFirst) {
     EXPECT_EQ(arranged(kScreen, labels), (std::vector<std::size_t>{2, 0, 1, 3}));
 }
 
-TEST(LabelLayout, AFartherLabelShowsUnlessMostOfItIsUnderTheNearerOne) {
+TEST(LabelLayout, AFartherLabelShowsUnlessMoreThanAFifthOfItIsUnderTheNearerOne) {
     struct Case {
         const char* what;
         Rect screen;
@@ -48,11 +48,12 @@ TEST(LabelLayout, AFartherLabelShowsUnlessMostOfItIsUnderTheNearerOne) {
     const Case cases[] = {
         {"on the same place", kScreen, {100, 100, 64, 16}, false},
         {"a quarter to the right: three quarters under", kScreen, {116, 100, 64, 16}, false},
-        {"three quarters to the right: a quarter under", kScreen, {148, 100, 64, 16}, true},
-        {"half a line lower: exactly half under", kScreen, {100, 92, 64, 16}, true},
-        {"a quarter of a line higher: three quarters under", kScreen, {100, 104, 64, 16}, false},
-        {"longer, just over half of it under", kScreen, {100, 100, 120, 16}, false},
-        {"longer still, just under half of it under", kScreen, {100, 100, 132, 16}, true},
+        {"three quarters to the right: a quarter under", kScreen, {148, 100, 64, 16}, false},
+        {"seven eighths to the right: an eighth under", kScreen, {156, 100, 64, 16}, true},
+        {"taller, a fifth of it under", kScreen, {100, 84, 64, 20}, true},
+        {"a quarter of a line lower: a quarter under", kScreen, {100, 88, 64, 16}, false},
+        {"longer, just over a fifth of it under", kScreen, {148, 100, 76, 16}, false},
+        {"longer still, just under a fifth of it under", kScreen, {148, 100, 84, 16}, true},
         {"touching it at the side", kScreen, {164, 100, 64, 16}, true},
         {"wholly off the left of the screen", kScreen, {-80, 300, 64, 16}, false},
         {"wholly below the screen", kScreen, {600, -40, 64, 16}, false},
@@ -69,9 +70,9 @@ TEST(LabelLayout, AFartherLabelShowsUnlessMostOfItIsUnderTheNearerOne) {
 }
 
 TEST(LabelLayout, WhatNearerLabelsHideAddsUp) {
-    // Each nearer label alone hides less than half of the far one (24 and 16 of its 64 columns); both together more.
+    // Each nearer label alone hides less than a fifth of the far one (12 of its 64 columns); both together more.
     const std::vector<LabelBox> labels{
-        {Rect{140, 100, 64, 16}, 20}, {Rect{100, 100, 64, 16}, 10}, {Rect{188, 100, 64, 16}, 11}};
+        {Rect{152, 100, 64, 16}, 20}, {Rect{100, 100, 64, 16}, 10}, {Rect{204, 100, 64, 16}, 11}};
     EXPECT_EQ(arranged(kScreen, labels), (std::vector<std::size_t>{2, 1}));
 }
 
@@ -113,7 +114,7 @@ TEST(LabelLayout, ACrowdKeepsEveryLabelThatNearerOnesLeaveMostlyClear) {
     for (std::size_t i : nearestFirst) {
         const Rect& box = labels[i].box;
         const bool onScreen = box.overlaps(kScreen);
-        EXPECT_EQ(shown[i], onScreen && coveredShare(pixels, box) <= 0.5) << "label " << i;
+        EXPECT_EQ(shown[i], onScreen && coveredShare(pixels, box) <= LabelLayout::kMaxCoveredShare) << "label " << i;
         if (!shown[i]) continue;
         for (int y = std::max(0, static_cast<int>(box.y)); y < std::min(720, static_cast<int>(box.yMax())); ++y)
             std::fill_n(&pixels[static_cast<std::size_t>(y * 1280 + std::max(0, static_cast<int>(box.x)))],
