@@ -52,16 +52,18 @@ const std::vector<std::size_t>& LabelLayout::arrange(const engine::Rect& screen,
     rows_ = std::max(0, static_cast<int>(std::ceil(screen.height / kCellPixels)));
     taken_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), 0);
 
-    nearestFirst_.resize(labels.size());
-    for (std::size_t i = 0; i < labels.size(); ++i) nearestFirst_[i] = i;
-    // Stable, so that labels at one depth keep the order they came in, frame after frame.
-    std::stable_sort(nearestFirst_.begin(), nearestFirst_.end(),
-                     [&labels](std::size_t a, std::size_t b) { return labels[a].depth < labels[b].depth; });
+    // By depth, then by the order they came in, so that labels at one depth keep their places frame after
+    // frame. A label at no depth that can be ordered is left out.
+    nearestFirst_.clear();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (std::isfinite(labels[i].depth)) nearestFirst_.push_back({labels[i].depth, i});
+    }
+    std::sort(nearestFirst_.begin(), nearestFirst_.end());
 
     drawn_.clear();
-    for (std::size_t i : nearestFirst_) {
-        const Cells cells = cellsOf(labels[i].box);
-        if (!cells.empty() && place(cells)) drawn_.push_back(i);
+    for (const auto& entry : nearestFirst_) {
+        const Cells cells = cellsOf(labels[entry.second].box);
+        if (!cells.empty() && place(cells)) drawn_.push_back(entry.second);
     }
     std::reverse(drawn_.begin(), drawn_.end());
     return drawn_;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/math/rect.h"
@@ -26,7 +27,8 @@ public:
     static constexpr float kMaxCoveredShare = 0.2f;
 
     // Indices into `labels` of those to draw on `screen` (the camera's pixel rect), the farthest
-    // first so that nearer ones are drawn over them. Labels wholly off the screen are left out.
+    // first so that nearer ones are drawn over them. Labels wholly off the screen, or without a size or
+    // a finite depth, are left out.
     const std::vector<std::size_t>& arrange(const engine::Rect& screen, const std::vector<LabelBox>& labels);
 
 private:
@@ -42,7 +44,7 @@ private:
     int columns_ = 0;
     int rows_ = 0;
     std::vector<std::uint8_t> taken_;
-    std::vector<std::size_t> nearestFirst_;
+    std::vector<std::pair<float, std::size_t>> nearestFirst_;  // depth and index
     std::vector<std::size_t> drawn_;
 };
 

@@ -354,7 +354,7 @@ void UIRenderer::drawWorldTexts(engine::World& world, ImDrawList& list) {
         auto* tm = dynamic_cast<engine::TextMesh*>(r);
         if (!tm || !tm->isActiveAndEnabled() || tm->text.empty()) continue;
         const engine::Vector3 p = cam->worldToScreenPoint(tm->transform().position());
-        if (p.z <= 0) continue;
+        if (!(p.z > 0)) continue;
         WorldLabel label;
         // Below 13 pixels a label over a rack or a dummy can no longer be read from the top-down camera.
         label.size = std::clamp(18.0f * tm->characterSize * 10.0f / std::max(p.z, 1.0f), 13.0f, 48.0f);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -43,6 +44,7 @@ TEST(LabelLayout, AFartherLabelShowsUnlessMoreThanAFifthOfItIsUnderTheNearerOne)
         Rect screen;
         Rect far;
         bool shown;
+        float depth = 20;
     };
     // The nearer label lies at (100, 100), 64 x 16 pixels.
     const Case cases[] = {
@@ -59,11 +61,13 @@ TEST(LabelLayout, AFartherLabelShowsUnlessMoreThanAFifthOfItIsUnderTheNearerOne)
         {"wholly below the screen", kScreen, {600, -40, 64, 16}, false},
         {"reaching into the screen from the right", kScreen, {1260, 300, 64, 16}, true},
         {"without a size", kScreen, {600, 300, 0, 16}, false},
+        {"at no depth", kScreen, {600, 300, 64, 16}, false, std::numeric_limits<float>::quiet_NaN()},
+        {"farther than any depth", kScreen, {600, 300, 64, 16}, false, std::numeric_limits<float>::infinity()},
         {"in the other player's half of a split screen", Rect{640, 0, 640, 720}, {300, 300, 64, 16}, false},
         {"in this player's half of a split screen", Rect{640, 0, 640, 720}, {700, 300, 64, 16}, true},
     };
     for (const Case& c : cases) {
-        const std::vector<LabelBox> labels{{c.far, 20}, {Rect{100, 100, 64, 16}, 10}};
+        const std::vector<LabelBox> labels{{c.far, c.depth}, {Rect{100, 100, 64, 16}, 10}};
         const std::vector<std::size_t> drawn = arranged(c.screen, labels);
         EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 0u) == 1, c.shown) << c.what;
     }
