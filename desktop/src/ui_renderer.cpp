@@ -348,20 +348,27 @@ void UIRenderer::drawWorldTexts(engine::World& world, ImDrawList& list) {
     engine::RenderWorld* rw = world.findService<engine::RenderWorld>();
     engine::Camera* cam = engine::Camera::mainCamera(world);
     if (!rw || !cam) return;
+    worldLabels_.clear();
+    labelBoxes_.clear();
     for (engine::Renderer* r : rw->renderers().items()) {
         auto* tm = dynamic_cast<engine::TextMesh*>(r);
         if (!tm || !tm->isActiveAndEnabled() || tm->text.empty()) continue;
         const engine::Vector3 p = cam->worldToScreenPoint(tm->transform().position());
-        const Rect seen = cam->pixelRect();
-        if (p.z <= 0 || p.x < seen.x - 50 || p.x > seen.x + seen.width + 50 || p.y < seen.y - 20 ||
-            p.y > seen.y + seen.height + 20)
-            continue;
+        if (!(p.z > 0)) continue;
+        WorldLabel label;
         // Below 13 pixels a label over a rack or a dummy can no longer be read from the top-down camera.
-        const float size = std::clamp(18.0f * tm->characterSize * 10.0f / std::max(p.z, 1.0f), 13.0f, 48.0f);
-        Color color = tm->color;
-        const std::string shown = plainText(tm->text, true, color);
-        const ImVec2 extent = font_->CalcTextSizeA(size, FLT_MAX, 0, shown.c_str());
-        addReadableText(list, size, toScreen(p.x - extent.x * 0.5f, p.y + extent.y * 0.5f), color, shown, 0);
+        label.size = std::clamp(18.0f * tm->characterSize * 10.0f / std::max(p.z, 1.0f), 13.0f, 48.0f);
+        label.color = tm->color;
+        label.shown = plainText(tm->text, true, label.color);
+        const ImVec2 extent = font_->CalcTextSizeA(label.size, FLT_MAX, 0, label.shown.c_str());
+        label.topLeft = toScreen(p.x - extent.x * 0.5f, p.y + extent.y * 0.5f);
+        worldLabels_.push_back(std::move(label));
+        labelBoxes_.push_back({Rect{p.x - extent.x * 0.5f, p.y - extent.y * 0.5f, extent.x, extent.y}, p.z});
+    }
+    // In a crowd only the labels that stand clear of nearer ones are drawn: a heap of them reads as none.
+    for (std::size_t i : labelLayout_.arrange(cam->pixelRect(), labelBoxes_)) {
+        const WorldLabel& label = worldLabels_[i];
+        addReadableText(list, label.size, label.topLeft, label.color, label.shown, 0);
     }
 }
 

@@ -4,10 +4,12 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <imgui.h>
 
 #include "desktop/src/icon_renderer.h"
+#include "desktop/src/label_layout.h"
 #include "engine/core/world.h"
 #include "engine/math/color.h"
 #include "engine/math/rect.h"
@@ -48,6 +50,13 @@ private:
         int width = 0;
         int height = 0;
     };
+    // A world label measured for drawing.
+    struct WorldLabel {
+        std::string shown;
+        engine::Color color;
+        float size = 0;
+        ImVec2 topLeft;
+    };
     // How a control's state shows on everything drawn on it.
     struct Look {
         float alpha = 1;  // faded when disabled
@@ -76,6 +85,10 @@ private:
     IconRenderer icons_;
     float height_ = 0;
     engine::Camera* worldCamera_ = nullptr;  // the camera world canvases are seen through this frame
+    // This frame's world labels, kept from frame to frame for their storage.
+    std::vector<WorldLabel> worldLabels_;
+    std::vector<LabelBox> labelBoxes_;
+    LabelLayout labelLayout_;
 };
 
 }  // namespace desktop

@@ -623,4 +623,30 @@ TEST(DesktopRun, EachLineOfARichTextTakesItsOwnColour) {
     fs::remove_all(dir);
 }
 
+// World labels seen from straight above (10 m up): a yellow one 3 m up over a cyan one on the ground
+// hides it, and a cyan one 5 m to the right (about 310 pixels), apart from both, still shows.
+TEST(DesktopRun, ANearerWorldLabelHidesTheOneUnderItAndLabelsApartShow) {
+    auto label = [](const char* name, const char* position, const char* color) {
+        return std::string(R"(, {"name": ")") + name + R"(", "transform": {"position": [)" + position +
+               R"(], "rotation": [90, 0, 0]}, "components": [{"type": "TextMesh", "fields": {"text": "MMMM", "characterSize": 2, "color": [)" +
+               color + "]}}]}";
+    };
+    const fs::path dir = sceneOfItsOwn("Labels", std::string(R"({"name": "Labels", "objects": [
+      {"name": "Eye", "tag": "MainCamera", "transform": {"position": [0, 10, 0], "rotation": [90, 0, 0]},
+       "components": [{"type": "Camera", "fields": {"clearFlags": "SolidColor", "backgroundColor": [0, 0, 0, 1]}}]})") +
+                                                     label("Under", "0, 0, 0", "0, 1, 1, 1") +
+                                                     label("Over", "0, 3, 0", "1, 0.92, 0.016, 1") +
+                                                     label("Apart", "5, 0, 0", "0, 1, 1, 1") + "]}");
+    const fs::path shot = dir / "labels.png";
+    ASSERT_EQ(run("--headless --content " + dir.string() + " --scene Labels --seconds 0.1 --screenshot " + shot.string()), 0);
+    const Picture pic = load(shot);
+    ASSERT_EQ(pic.width, 1280);
+    auto yellow = [](int r, int g, int b) { return r > 180 && g > 160 && b < 90; };
+    auto cyan = [](int r, int g, int b) { return r < 90 && g > 160 && b > 160; };
+    EXPECT_GT(share(pic, 580, 340, 700, 380, yellow), 0.1) << "the nearer label is not drawn";
+    EXPECT_LT(share(pic, 580, 340, 700, 380, cyan), 0.005) << "the label under the nearer one shows through it";
+    EXPECT_GT(share(pic, 900, 345, 1000, 375, cyan), 0.1) << "the label standing apart is left out";
+    fs::remove_all(dir);
+}
+
 }  // namespace
