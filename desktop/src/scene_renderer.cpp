@@ -745,14 +745,16 @@ Matrix4x4 SceneRenderer::shadowView(const engine::Camera& cam, const Vector3& li
     if (forward.y < -0.05f) along = std::min(200.0f, std::max(0.0f, -eye.y / forward.y));
     const float fovReach = std::tan(cam.fieldOfView * engine::mathf::Deg2Rad * 0.5f) * cam.aspect();
     const float reach = std::clamp(cam.orthographic ? cam.orthographicSize * cam.aspect() : along * fovReach * 1.3f, 8.0f, 60.0f);
-    // In steps, so that a camera creeping along keeps the sun's view, and its kept map, until it has
-    // gone a step; the map reaches a step further to cover where the camera looks within one.
-    const float step = std::ceil(reach / 8);
-    const float half = step * 9;
-    auto snap = [&](float v) { return std::round(v / step) * step; };
-    const Vector3 looked = eye + forward * along;
-    const Vector3 center{snap(looked.x), snap(looked.y), snap(looked.z)};
+    // In steps of the sun's own axes, so that a camera creeping along keeps the sun's view, and its kept
+    // map, until it has gone a step; a step is 64 texels, so static shadows do not crawl when it moves
+    // on. The map reaches a step further to cover where the camera looks within one.
+    const float step = std::ceil(reach / 7);
+    const float half = step * 8;
     const Vector3 up = std::abs(lightDir.y) > 0.99f ? Vector3::forward() : Vector3::up();
+    const Matrix4x4 turned = Matrix4x4::lookAt(Vector3::zero(), lightDir, up);
+    const Vector3 looked = turned.multiplyPoint(eye + forward * along);
+    auto snap = [&](float v) { return std::round(v / step) * step; };
+    const Vector3 center = turned.inverse().multiplyPoint({snap(looked.x), snap(looked.y), snap(looked.z)});
     const Matrix4x4 view = Matrix4x4::lookAt(center - lightDir * 100, center, up);
     return Matrix4x4::ortho(-half, half, -half, half, 1, kShadowDepth) * view;
 }
