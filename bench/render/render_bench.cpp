@@ -1,7 +1,8 @@
 // Drawing the Sandbox crowded with 200 and with 2,000 target dummies in one window, the two crowds
 // drawn in turns so that both see the same machine load. Prints per crowd the drawing time per frame
 // (until the GPU driver has finished it) and the draw calls, and the ratio of the two times with its
-// spread over the rounds. Then 50 skinned characters walking, running and idling: their posing and
+// spread over the rounds; the large crowd once more with every dummy swaying, so that no shadow is kept
+// from frame to frame. Then 50 skinned characters walking, running and idling: their posing and
 // skinning alone, and the whole frame's drawing. Runs in a hidden window: under Xvfb, or on SDL's
 // off-screen driver. `--screenshot DIR` also leaves each crowd's last frame in DIR as crowd_N.png.
 #define GL_GLEXT_PROTOTYPES
@@ -188,6 +189,30 @@ int main(int argc, char** argv) {
                 *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
     std::printf("2000 / 200 processor time: %.2f (rounds %.2f to %.2f)\n", median(cpuRatios),
                 *std::min_element(cpuRatios.begin(), cpuRatios.end()), *std::max_element(cpuRatios.begin(), cpuRatios.end()));
+
+    // The large crowd again with every dummy swaying a little each frame: no shadow of theirs is kept
+    // from one frame to the next.
+    Crowd& large = *crowds[1];
+    std::vector<engine::Transform*> dummies;
+    for (engine::GameObject* g : large.world.findGameObjectsWithTag("Enemy")) dummies.push_back(&g->transform());
+    std::vector<double> swayMs;
+    for (int round = 0; round < kRounds; ++round) {
+        std::chrono::duration<double, std::milli> took{};
+        for (int f = 0; f < kFramesPerRound; ++f) {
+            large.world.tick(1.0f / 60);
+            const float sway = (f % 2 == 0 ? 0.01f : -0.01f);
+            for (engine::Transform* t : dummies) t->setPosition(t->position() + engine::Vector3{sway, 0, 0});
+            const auto t0 = std::chrono::steady_clock::now();
+            scene.draw(large.world, window.width(), window.height());
+            ui.draw(large.world, window.width(), window.height());
+            glFinish();
+            took += std::chrono::steady_clock::now() - t0;
+        }
+        swayMs.push_back(took.count() / kFramesPerRound);
+    }
+    std::printf("%5zu dummies swaying: drawing %.1f ms/frame (%.1f to %.1f), %ld triangles/frame\n", dummies.size(),
+                median(swayMs), *std::min_element(swayMs.begin(), swayMs.end()), *std::max_element(swayMs.begin(), swayMs.end()),
+                scene.stats().triangles);
 
     Figures figures;
     figures.world.setScreenSize(window.width(), window.height());

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <span>
+#include <string_view>
 
 #include "desktop/src/character_pose.h"
 #include "desktop/src/gl_program.h"
@@ -253,6 +254,7 @@ std::vector<Vertex> primitive(engine::PrimitiveShape shape) {
 
 void setMatrix(GLint location, const Matrix4x4& m) { glUniformMatrix4fv(location, 1, GL_FALSE, m.m); }
 
+
 // What a renderer's first material looks like: its main colour tinted, then shifted towards the damage,
 // frozen and burning looks by how much of each its material asks for.
 Color surfaceColor(const engine::Material* m) {
@@ -337,6 +339,40 @@ void setInstanceLayout(GLsizeiptr offset) {
 
 }  // namespace
 
+namespace {
+// A shadow map's depth texture and the frame buffer that draws into it; `compare` for sampling it as
+// a shadow, its edges filtered.
+bool makeDepthTarget(unsigned& texture, unsigned& framebuffer, bool compare) {
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
+    const GLint filter = compare ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (compare) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    }
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return complete;
+}
+
+void releaseDepthTarget(unsigned& texture, unsigned& framebuffer) {
+    if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+    if (texture) glDeleteTextures(1, &texture);
+    texture = framebuffer = 0;
+}
+}  // namespace
+
 SceneRenderer::~SceneRenderer() {
     auto release = [](GpuMesh& m) {
         glDeleteBuffers(1, &m.vbo);
@@ -354,8 +390,10 @@ SceneRenderer::~SceneRenderer() {
     if (mergedVao_) glDeleteVertexArrays(1, &mergedVao_);
     if (dynamicVbo_) glDeleteBuffers(1, &dynamicVbo_);
     if (dynamicVao_) glDeleteVertexArrays(1, &dynamicVao_);
-    if (shadowFramebuffer_) glDeleteFramebuffers(1, &shadowFramebuffer_);
-    if (shadowMap_) glDeleteTextures(1, &shadowMap_);
+    for (auto& [cam, kept] : keptShadows_) {
+        releaseDepthTarget(kept.map, kept.framebuffer);
+        releaseDepthTarget(kept.shown, kept.shownFramebuffer);
+    }
     if (shadowProgram_) glDeleteProgram(shadowProgram_);
     if (withPoints_.id) glDeleteProgram(withPoints_.id);
     if (sunOnly_.id) glDeleteProgram(sunOnly_.id);
@@ -399,24 +437,16 @@ bool SceneRenderer::init(std::string& error) {
     sunOnly_ = locate(sunOnly);
     uShadowViewProjectionCaster_ = glGetUniformLocation(shadowProgram_, "uViewProjection");
 
-    glGenTextures(1, &shadowMap_);
-    glBindTexture(GL_TEXTURE_2D, shadowMap_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-                 nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFramebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!complete) {
+    GLint extensions = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint i = 0; i < extensions; ++i) {
+        const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (name && std::string_view(name) == "GL_ARB_copy_image") copyImage_ = true;
+    }
+    unsigned probe = 0, probeFramebuffer = 0;
+    const bool drawable = makeDepthTarget(probe, probeFramebuffer, true);
+    releaseDepthTarget(probe, probeFramebuffer);
+    if (!drawable) {
         error = "no frame buffer for the shadow map";
         return false;
     }
@@ -482,6 +512,7 @@ SceneRenderer::GpuMesh SceneRenderer::upload(const std::vector<Vertex>& triangle
 
 void SceneRenderer::draw(engine::World& world, int width, int height) {
     stats_ = {};
+    ++frames_;
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.08f, 0.09f, 0.11f, 1);
@@ -532,6 +563,7 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
         glUniform3fv(program_->pointColor, points, pointColors.data());
     }
 
+    collect(*rw);
     for (engine::Camera* cam : engine::Camera::allCameras(world)) {
         const engine::Rect px = cam->pixelRect();
         const int x = static_cast<int>(px.x), y = static_cast<int>(px.y);
@@ -555,17 +587,19 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
         glUniform1i(program_->shadows, sun ? 1 : 0);
         if (sun) {
             const Matrix4x4 shadowViewProjection = shadowView(*cam, lightDir);
-            drawShadowMap(*rw, shadowViewProjection, sizing, Casters{seen, lightDir});
+            KeptShadow& kept = keptShadowFor(*cam);
+            Casters casters{seen, lightDir, shadowViewProjection, kept.keeper, {}};
+            drawShadowMap(sizing, casters, kept);
             glViewport(x, y, w, h);
             glUseProgram(program_->id);
             setMatrix(program_->shadowViewProjection, shadowViewProjection);
             glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, shadowMap_);
+            glBindTexture(GL_TEXTURE_2D, kept.shown);
         }
         setMatrix(program_->viewProjection, viewProjection);
         const Vector3 eye = cam->transform().position();
         glUniform3f(program_->eye, eye.x, eye.y, eye.z);
-        drawRenderers(*rw, *cam, seen, sizing);
+        drawRenderers(*cam, seen, sizing);
         drawLines(*rw, *cam);
         drawParticles(*rw, *cam);
         glDisable(GL_SCISSOR_TEST);
@@ -574,19 +608,33 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
     glUseProgram(0);
 }
 
-void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustum& view, const Vector3& eye,
-                           const Sizing& sizing, const Casters* casters) {
-    const bool castersOnly = casters != nullptr;
-    for (auto& b : opaque_) b.instances.clear();
-    for (auto& b : transparent_) b.instances.clear();
-    skinnedVertices_.clear();
+SceneRenderer::Instance& SceneRenderer::BatchSet::add(const GpuMesh& mesh) {
+    auto [it, added] = index.try_emplace(&mesh, batches.size());
+    if (added) batches.push_back({&mesh, {}});
+    return batches[it->second].instances.emplace_back();
+}
+
+void SceneRenderer::BatchSet::clear() {
+    for (Batch& b : batches) b.instances.clear();
+}
+
+void SceneRenderer::BatchSet::sortNearFirst() {
+    for (Batch& b : batches)
+        std::sort(b.instances.begin(), b.instances.end(), [](const Instance& a, const Instance& c) { return a.depth < c.depth; });
+    std::stable_sort(batches.begin(), batches.end(),
+                     [](const Batch& a, const Batch& b) { return a.instances.size() > b.instances.size(); });
+    for (std::size_t i = 0; i < batches.size(); ++i) index[batches[i].mesh] = i;
+}
+
+void SceneRenderer::collect(engine::RenderWorld& rw) {
+    pieces_.clear();
+    bent_.clear();
     figures_.clear();
     const double now = rw.world().time().time;
     for (engine::Renderer* r : rw.renderers().items()) {
         if (!r->isActiveAndEnabled()) continue;
-        if (!((layers >> r->gameObject().layer()) & 1)) continue;
         auto* mr = dynamic_cast<engine::MeshRenderer*>(r);
-        if (!mr || (castersOnly && !mr->castShadows)) continue;
+        if (!mr) continue;
         const std::span<const GpuMesh> pieces =
             mr->mesh ? std::span<const GpuMesh>(meshFor(*mr->mesh)) : std::span<const GpuMesh>(&meshes_[static_cast<std::size_t>(mr->shape)], 1);
         Matrix4x4 model = r->transform().localToWorldMatrix();
@@ -604,61 +652,79 @@ void SceneRenderer::gather(engine::RenderWorld& rw, int layers, const ViewFrustu
         const Color c = surfaceColor(material);
         const Color e = emission(material);
         const float grid = material && material->hasProperty("_GridSize") ? material->getFloat("_GridSize") : 0;
-        const bool seeThrough = c.a < 0.99f;
-        auto& batches = seeThrough ? transparent_ : opaque_;
-        auto& index = seeThrough ? transparentIndex_ : opaqueIndex_;
-        const float rest[8] = {c.r, c.g, c.b, c.a, e.r, e.g, e.b, grid};
-        std::vector<Vector3> bent;
+        const int layer = r->gameObject().layer();
+        // See-through things let the light through.
+        const bool castsShadow = mr->castShadows && c.a >= 0.99f;
+        int bent = -1;
         for (const GpuMesh& m : pieces) {
-            const Matrix4x4 placed =
-                m.node >= 0 && static_cast<std::size_t>(m.node) < moves.size() ? model * moves[static_cast<std::size_t>(m.node)] : model;
-            engine::Bounds box = worldBounds(placed, m.bounds);
-            if (posed) box.expand(1.0f);  // a posed part may swing out of its resting box
-            if (!view.canSee(box)) {
-                if (!castersOnly) ++stats_.culled;
-                continue;
-            }
-            if (casters && !casters->seen.canSee(box, shadowSweep(box, casters->light))) continue;
-            const Detail detail = detailFor(pixelRadius(box, sizing.eye, sizing.scale));
-            const GpuMesh* drawn = drawnAs(m, detail);
-            if (!drawn) {
-                if (!castersOnly) ++stats_.culled;
-                continue;
-            }
+            Piece& p = pieces_.emplace_back();
+            p.renderer = r;
+            p.mesh = &m;
+            p.placed = m.node >= 0 && static_cast<std::size_t>(m.node) < moves.size() ? model * moves[static_cast<std::size_t>(m.node)] : model;
+            p.box = worldBounds(p.placed, m.bounds);
+            if (posed) p.box.expand(1.0f);  // a posed part may swing out of its resting box
+            p.look = {c.r, c.g, c.b, c.a, e.r, e.g, e.b, grid};
+            p.layer = layer;
+            p.castsShadow = castsShadow;
             if (m.skinned) {
-                if (bent.empty()) bent = bentVertices(*mr->mesh, moves);
-                addSkinned(m, bent, model, rest);
-                if (!castersOnly) ++stats_.instances;
-                continue;
-            }
-            const float depth = (box.center - eye).sqrMagnitude();
-            auto [it, added] = index.try_emplace(drawn, batches.size());
-            if (added) batches.push_back({drawn, {}});
-            Instance& in = batches[it->second].instances.emplace_back();
-            in.depth = depth;
-            std::copy(placed.m, placed.m + 16, in.data.begin());
-            std::copy(rest, rest + 8, in.data.begin() + 16);
-            if (!castersOnly) {
-                ++stats_.instances;
-                if (drawn != &m) ++stats_.boxed;
+                if (bent < 0) {
+                    bent = static_cast<int>(bent_.size());
+                    bent_.push_back(bentVertices(*mr->mesh, moves));
+                }
+                p.placed = model;
+                p.bent = bent;
             }
         }
     }
-    auto nearFirst = [](const Instance& a, const Instance& b) { return a.depth < b.depth; };
-    for (Batch& b : opaque_) std::sort(b.instances.begin(), b.instances.end(), nearFirst);
-    // Meshes drawn many times are the small things; the few big ones (floors, walls) come after them,
-    // so that what the small ones hide of them is never shaded.
-    std::stable_sort(opaque_.begin(), opaque_.end(),
-                     [](const Batch& a, const Batch& b) { return a.instances.size() > b.instances.size(); });
-    for (std::size_t i = 0; i < opaque_.size(); ++i) opaqueIndex_[opaque_[i].mesh] = i;
-    // See-through things blend over what lies behind them: far ones first.
-    for (Batch& b : transparent_)
-        std::sort(b.instances.begin(), b.instances.end(), [&](const Instance& a, const Instance& c) { return nearFirst(c, a); });
 }
 
-void SceneRenderer::drawRenderers(engine::RenderWorld& rw, engine::Camera& cam, const ViewFrustum& view,
-                                  const Sizing& sizing) {
-    gather(rw, cam.cullingMask, view, cam.transform().position(), sizing, nullptr);
+void SceneRenderer::gather(int layers, const ViewFrustum& view, const Vector3& eye, const Sizing& sizing, Casters* casters) {
+    const bool castersOnly = casters != nullptr;
+    for (BatchSet* set : {&opaque_, &transparent_, &kept_, &settling_}) set->clear();
+    skinnedVertices_.clear();
+    for (const Piece& p : pieces_) {
+        if (!((layers >> p.layer) & 1) || (castersOnly && !p.castsShadow)) continue;
+        if (!view.canSee(p.box)) {
+            if (!castersOnly) ++stats_.culled;
+            continue;
+        }
+        BatchSet* into = p.look[3] < 0.99f ? &transparent_ : &opaque_;
+        if (casters) {
+            // Bent pieces change every frame; the kept map takes every still caster in the sun's view,
+            // wherever the camera looks, as the camera may turn to its shadow before the map is drawn again.
+            const ShadowKeeper::Role role = p.bent >= 0 ? ShadowKeeper::Role::Moving : casters->keeper.note({p.renderer, p.mesh}, p.placed);
+            if (role == ShadowKeeper::Role::Moving && !casters->seen.canSee(p.box, shadowSweep(p.box, casters->light))) continue;
+            if (role == ShadowKeeper::Role::Kept) into = &kept_;
+            if (role == ShadowKeeper::Role::Settling) into = &settling_;
+        }
+        const Detail detail = detailFor(pixelRadius(p.box, sizing.eye, sizing.scale));
+        // A still caster too small to see now may be near when the kept map is next drawn.
+        const GpuMesh* drawn = drawnAs(*p.mesh, detail == Detail::None && into != &opaque_ ? Detail::Box : detail);
+        if (!drawn) {
+            if (!castersOnly) ++stats_.culled;
+            continue;
+        }
+        if (!castersOnly) ++stats_.instances;
+        if (p.bent >= 0) {
+            if (casters) casters->drawn.add(texelsOf(p.box, casters->sun));
+            addSkinned(*p.mesh, bent_[static_cast<std::size_t>(p.bent)], p.placed, p.look.data());
+            continue;
+        }
+        if (casters && into != &kept_) casters->drawn.add(texelsOf(p.box, casters->sun));
+        Instance& in = into->add(*drawn);
+        in.depth = (p.box.center - eye).sqrMagnitude();
+        std::copy(p.placed.m, p.placed.m + 16, in.data.begin());
+        std::copy(p.look.begin(), p.look.end(), in.data.begin() + 16);
+        if (!castersOnly && drawn != p.mesh) ++stats_.boxed;
+    }
+    for (BatchSet* set : {&opaque_, &kept_, &settling_}) set->sortNearFirst();
+    // See-through things blend over what lies behind them: far ones first.
+    for (Batch& b : transparent_.batches)
+        std::sort(b.instances.begin(), b.instances.end(), [](const Instance& a, const Instance& c) { return a.depth > c.depth; });
+}
+
+void SceneRenderer::drawRenderers(engine::Camera& cam, const ViewFrustum& view, const Sizing& sizing) {
+    gather(cam.cullingMask, view, cam.transform().position(), sizing, nullptr);
     glUniform1i(program_->lit, 1);
     const Vector3 eye = cam.transform().position(), forward = cam.transform().forward();
     const engine::Vector4 viewer = cam.orthographic ? engine::Vector4{-forward.x, -forward.y, -forward.z, 0}
@@ -677,33 +743,114 @@ Matrix4x4 SceneRenderer::shadowView(const engine::Camera& cam, const Vector3& li
     const Vector3 forward = cam.transform().forward();
     float along = 20;
     if (forward.y < -0.05f) along = std::min(200.0f, std::max(0.0f, -eye.y / forward.y));
-    const Vector3 center = eye + forward * along;
     const float fovReach = std::tan(cam.fieldOfView * engine::mathf::Deg2Rad * 0.5f) * cam.aspect();
-    const float half = std::clamp(cam.orthographic ? cam.orthographicSize * cam.aspect() : along * fovReach * 1.3f, 8.0f, 60.0f);
+    const float reach = std::clamp(cam.orthographic ? cam.orthographicSize * cam.aspect() : along * fovReach * 1.3f, 8.0f, 60.0f);
+    // In steps of the sun's own axes, so that a camera creeping along keeps the sun's view, and its kept
+    // map, until it has gone a step; a step is 64 texels, so static shadows do not crawl when it moves
+    // on. The map reaches a step further to cover where the camera looks within one.
+    const float step = std::ceil(reach / 7);
+    const float half = step * 8;
     const Vector3 up = std::abs(lightDir.y) > 0.99f ? Vector3::forward() : Vector3::up();
+    const Matrix4x4 turned = Matrix4x4::lookAt(Vector3::zero(), lightDir, up);
+    const Vector3 looked = turned.multiplyPoint(eye + forward * along);
+    auto snap = [&](float v) { return std::round(v / step) * step; };
+    const Vector3 center = turned.inverse().multiplyPoint({snap(looked.x), snap(looked.y), snap(looked.z)});
     const Matrix4x4 view = Matrix4x4::lookAt(center - lightDir * 100, center, up);
     return Matrix4x4::ortho(-half, half, -half, half, 1, kShadowDepth) * view;
 }
 
-void SceneRenderer::drawShadowMap(engine::RenderWorld& rw, const Matrix4x4& viewProjection, const Sizing& sizing,
-                                  const Casters& casters) {
+void SceneRenderer::drawShadowMap(const Sizing& sizing, Casters& casters, KeptShadow& kept) {
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glUseProgram(shadowProgram_);
-    setMatrix(uShadowViewProjectionCaster_, viewProjection);
+    setMatrix(uShadowViewProjectionCaster_, casters.sun);
     // Pushed away from the sun so that lit faces do not shadow themselves.
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
-    const Matrix4x4 toWorld = viewProjection.inverse();
-    gather(rw, -1, ViewFrustum(viewProjection), toWorld.multiplyPoint({0, 0, -1}), sizing, &casters);
-    drawBatches(opaque_, engine::Vector4{-casters.light.x, -casters.light.y, -casters.light.z, 0});
+    const Matrix4x4 toWorld = casters.sun.inverse();
+    casters.keeper.begin(casters.sun);
+    gather(-1, ViewFrustum(casters.sun), toWorld.multiplyPoint({0, 0, -1}), sizing, &casters);
+    const bool redraw = casters.keeper.finish();
+    const engine::Vector4 sun{-casters.light.x, -casters.light.y, -casters.light.z, 0};
+    if (redraw) {
+        glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawBatches(kept_, sun);
+        drawBatches(settling_, sun);
+    }
+    // The shown map is the kept one but where last frame's moving casters were drawn over it.
+    restoreShown(kept, redraw ? TexelRect{0, 0, kShadowMapSize, kShadowMapSize} : kept.dirty);
+    glBindFramebuffer(GL_FRAMEBUFFER, kept.shownFramebuffer);
+    if (!redraw) drawBatches(settling_, sun);
+    drawBatches(opaque_, sun);
     drawSkinned();
+    kept.dirty = casters.drawn;
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (scissor) glEnable(GL_SCISSOR_TEST);
+}
+
+void SceneRenderer::restoreShown(const KeptShadow& kept, const TexelRect& r) const {
+    if (r.empty()) return;
+    const int w = r.x1 - r.x0, h = r.y1 - r.y0;
+    if (copyImage_) {
+        glCopyImageSubData(kept.map, GL_TEXTURE_2D, 0, r.x0, r.y0, 0, kept.shown, GL_TEXTURE_2D, 0, r.x0, r.y0, 0, w, h, 1);
+        return;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, kept.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept.shownFramebuffer);
+    glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+}
+
+SceneRenderer::TexelRect SceneRenderer::texelsOf(const engine::Bounds& box, const Matrix4x4& viewProjection) {
+    float x0 = 1, y0 = 1, x1 = -1, y1 = -1;
+    const Vector3 lo = box.min(), hi = box.max();
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 p = viewProjection.multiplyPoint({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    auto texel = [](float ndc) { return (ndc + 1) * 0.5f * kShadowMapSize; };
+    auto clamped = [](float t) { return std::clamp(static_cast<int>(t), 0, kShadowMapSize); };
+    return {clamped(std::floor(texel(x0)) - 1), clamped(std::floor(texel(y0)) - 1), clamped(std::ceil(texel(x1)) + 1),
+            clamped(std::ceil(texel(y1)) + 1)};
+}
+
+void SceneRenderer::TexelRect::add(const TexelRect& r) {
+    if (r.empty()) return;
+    if (empty()) {
+        *this = r;
+        return;
+    }
+    x0 = std::min(x0, r.x0);
+    y0 = std::min(y0, r.y0);
+    x1 = std::max(x1, r.x1);
+    y1 = std::max(y1, r.y1);
+}
+
+SceneRenderer::KeptShadow& SceneRenderer::keptShadowFor(const engine::Camera& cam) {
+    auto [it, fresh] = keptShadows_.try_emplace(&cam);
+    KeptShadow& kept = it->second;
+    kept.used = frames_;
+    if (fresh) {
+        makeDepthTarget(kept.map, kept.framebuffer, false);
+        makeDepthTarget(kept.shown, kept.shownFramebuffer, true);
+    }
+    // Split screen has up to four cameras; a camera gone with its scene is let go.
+    constexpr std::size_t kKeptShadows = 4;
+    while (keptShadows_.size() > kKeptShadows) {
+        auto oldest = keptShadows_.begin();
+        for (auto i = keptShadows_.begin(); i != keptShadows_.end(); ++i) {
+            if (i->second.used < oldest->second.used) oldest = i;
+        }
+        releaseDepthTarget(oldest->second.map, oldest->second.framebuffer);
+        releaseDepthTarget(oldest->second.shown, oldest->second.shownFramebuffer);
+        keptShadows_.erase(oldest);
+    }
+    return kept;
 }
 
 void SceneRenderer::drawSkinned() {
@@ -714,7 +861,8 @@ void SceneRenderer::drawSkinned() {
     drawMergedVertices(skinnedVertices_, indices);
 }
 
-void SceneRenderer::drawBatches(std::vector<Batch>& batches, const engine::Vector4& viewer) {
+void SceneRenderer::drawBatches(const BatchSet& set, const engine::Vector4& viewer) {
+    const std::vector<Batch>& batches = set.batches;
     // Small meshes are placed on the CPU into one buffer per batch: the software rasteriser pays a
     // set-up per instance that outweighs a few dozen corners. Larger ones go as instanced draws.
     std::vector<float>& all = uploadScratch_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desktop/src/character_pose.h"
+#include "desktop/src/shadow_keeper.h"
 #include "desktop/src/view_frustum.h"
 #include "engine/core/world.h"
 #include "engine/math/bounds.h"
@@ -78,30 +79,76 @@ private:
         const GpuMesh* mesh = nullptr;
         std::vector<Instance> instances;
     };
+    // Batches by mesh, in the order their meshes were first met.
+    struct BatchSet {
+        std::vector<Batch> batches;
+        std::unordered_map<const GpuMesh*, std::size_t> index;
+        Instance& add(const GpuMesh& mesh);
+        void clear();  // keeps the batches and their storage for the next pass
+        // Near things first, and meshes drawn many times before the few big ones (floors, walls), so
+        // that what is hidden behind them is never shaded.
+        void sortNearFirst();
+    };
     // The camera a frame's pieces are sized for: the shadow pass draws each caster as that camera
     // draws it, so that a box stand-in shadows only itself as its box.
     struct Sizing {
         engine::Vector3 eye;
         ScreenScale scale;
     };
-    // What a shadow pass draws: casters whose shadow, thrown along `light`, can fall where the camera
-    // sees (`seen`).
+    // What a shadow pass draws: the still casters in the sun's view into the kept map, as its keeper
+    // sorts them; each frame the moving casters whose shadow, thrown along `light`, can fall where the
+    // camera sees (`seen`).
+    // Texels of a shadow map, from (x0, y0) up to but without (x1, y1).
+    struct TexelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+        void add(const TexelRect& r);
+    };
     struct Casters {
         const ViewFrustum& seen;
         engine::Vector3 light;
+        const engine::Matrix4x4& sun;  // the sun's view projection
+        ShadowKeeper& keeper;
+        TexelRect drawn;  // where the casters drawn this frame fall in the map
     };
-    // Fills the batches with the mesh renderers on `layers` that `view` can see, nearest to `eye` first,
-    // each piece in the detail its size for `sizing` asks; with `casters`, only the shadow casters that
-    // matter to the camera.
-    void gather(engine::RenderWorld& rw, int layers, const ViewFrustum& view, const engine::Vector3& eye,
-                const Sizing& sizing, const Casters* casters);
-    void drawRenderers(engine::RenderWorld& rw, engine::Camera& cam, const ViewFrustum& view, const Sizing& sizing);
+    // A camera's shadow maps: the kept one with the depth of the still casters from the sun, and the
+    // one the camera's pass samples, the kept one with the frame's moving casters drawn over it.
+    struct KeptShadow {
+        unsigned map = 0, framebuffer = 0;
+        unsigned shown = 0, shownFramebuffer = 0;
+        TexelRect dirty;  // where the shown map differs from the kept one
+        ShadowKeeper keeper;
+        long used = 0;  // the frame it was last drawn for
+    };
+    // A mesh renderer's piece as the frame finds it, once for all the frame's passes.
+    struct Piece {
+        const engine::Renderer* renderer = nullptr;
+        const GpuMesh* mesh = nullptr;
+        engine::Matrix4x4 placed;
+        engine::Bounds box;  // in the world
+        std::array<float, 8> look{};  // colour, emission, grid cell size: the instance's data after its matrix
+        int layer = 0;
+        bool castsShadow = false;
+        int bent = -1;  // a skinned piece's bent vertices in bent_
+    };
+    // Finds the pieces of every active mesh renderer, posed and placed.
+    void collect(engine::RenderWorld& rw);
+    // Fills the batches with the pieces on `layers` that `view` can see, nearest to `eye` first, each
+    // in the detail its size for `sizing` asks; with `casters`, the shadow casters, the still ones
+    // apart from the moving ones.
+    void gather(int layers, const ViewFrustum& view, const engine::Vector3& eye, const Sizing& sizing, Casters* casters);
+    void drawRenderers(engine::Camera& cam, const ViewFrustum& view, const Sizing& sizing);
     // The sun's view of the ground a camera looks at.
     static engine::Matrix4x4 shadowView(const engine::Camera& cam, const engine::Vector3& lightDir);
-    void drawShadowMap(engine::RenderWorld& rw, const engine::Matrix4x4& viewProjection, const Sizing& sizing,
-                       const Casters& casters);
+    void drawShadowMap(const Sizing& sizing, Casters& casters, KeptShadow& kept);
+    // The texels of a shadow map drawn with the sun's (parallel) `viewProjection` that `box` can cover,
+    // with a texel to spare for how edges are rasterised.
+    static TexelRect texelsOf(const engine::Bounds& box, const engine::Matrix4x4& viewProjection);
+    // Makes `rect` of the shown map the kept one's again.
+    void restoreShown(const KeptShadow& kept, const TexelRect& rect) const;
+    KeptShadow& keptShadowFor(const engine::Camera& cam);
     // `viewer` as for facing(): merged meshes leave out the triangles that turn their backs to it.
-    void drawBatches(std::vector<Batch>& batches, const engine::Vector4& viewer);
+    void drawBatches(const BatchSet& set, const engine::Vector4& viewer);
     static bool merged(const GpuMesh& mesh);
     void drawMerged(const Batch& batch, const engine::Vector4& viewer);
     void drawSkinned();
@@ -129,8 +176,6 @@ private:
     SceneProgram withPoints_, sunOnly_;
     const SceneProgram* program_ = &sunOnly_;  // the frame's
     unsigned shadowProgram_ = 0;
-    unsigned shadowMap_ = 0;
-    unsigned shadowFramebuffer_ = 0;
     int uShadowViewProjectionCaster_ = -1;
     std::vector<GpuMesh> meshes_;  // one per primitive shape, in the enumeration's order
     std::unordered_map<const engine::Mesh*, std::vector<GpuMesh>> assetMeshes_;  // uploaded on first draw
@@ -143,11 +188,16 @@ private:
     std::vector<std::uint32_t> mergedIndices_;
     unsigned dynamicVao_ = 0;
     unsigned dynamicVbo_ = 0;
-    std::vector<Batch> opaque_, transparent_;
-    std::unordered_map<const GpuMesh*, std::size_t> opaqueIndex_, transparentIndex_;
+    BatchSet opaque_, transparent_;
+    BatchSet kept_, settling_;  // a shadow pass's still casters, in the kept map and not yet in it
+    std::unordered_map<const engine::Camera*, KeptShadow> keptShadows_;
+    long frames_ = 0;
     std::vector<float> uploadScratch_;
+    std::vector<Piece> pieces_;  // the frame's
+    std::vector<std::vector<engine::Vector3>> bent_;  // the frame's skinned meshes, bent
     std::vector<float> skinnedVertices_;  // this pass's skinned pieces, in the merged vertex layout
-    std::unordered_map<const engine::Animator*, FigurePose> figures_;  // this pass's posed figures
+    std::unordered_map<const engine::Animator*, FigurePose> figures_;  // the frame's posed figures
+    bool copyImage_ = false;  // the driver copies a depth texture without drawing
     Stats stats_;
 };
 
