@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,8 @@ struct PrTopDownCharInventory : CharacterInventory, combat::Fighter {
     engine::Ref<engine::GameObject> HUDGrenadesIcon;
     float HUDDamage = 0;
     float multiplayerHUDOffset = 0;
+    // Canvas units at the right end of the top edge that the shared screen's HUD row leaves free.
+    float multiplayerHUDRightInset = 0;
     bool splitScreen = false;
     int totalPlayers = 1;
     engine::Vector2 splitOff{200, 112};
@@ -271,6 +274,7 @@ private:
     void aimArm();
     void createEffects();
     void layOutHUD(int playerNmb);
+    float sharedRowScale(std::span<engine::Transform* const> roots, int playerNmb) const;
     void hideOnScreenControls();
     engine::Canvas* hudCanvas() const;
     // One warning naming every HUD element the character lacks.

@@ -347,8 +347,11 @@ void PrTopDownCharInventory::layOutHUD(int playerNmb) {
     engine::Rect part;
     if (!splitScreen || !splitScreenPart(totalPlayers, playerNmb - 1, part)) {
         const float shift = multiplayerHUDOffset * static_cast<float>(playerNmb - 1);
+        const float scale = sharedRowScale(roots, playerNmb);
         for (engine::Transform* root : roots) {
-            if (root) root->setLocalPosition(root->localPosition() + engine::Vector3{shift, 0, 0});
+            if (!root) continue;
+            root->setLocalPosition((root->localPosition() + engine::Vector3{shift, 0, 0}) * scale);
+            root->setLocalScale(root->localScale() * scale);
         }
         return;
     }
@@ -378,6 +381,22 @@ void PrTopDownCharInventory::layOutHUD(int playerNmb) {
             listener->setEnabled(false);
         }
     }
+}
+
+// The shared screen's row of HUDs, one `multiplayerHUDOffset` apart from the screen's upper left, shrinks
+// (about that corner) until its last HUD ends `multiplayerHUDRightInset` short of the right edge, where
+// the pause button sits. Measured from player 1's place: `roots` have not moved yet.
+float PrTopDownCharInventory::sharedRowScale(std::span<engine::Transform* const> roots, int playerNmb) const {
+    const engine::Canvas* canvas = hudCanvas();
+    if (!canvas) return 1;
+    float firstEnd = 0;
+    for (engine::Transform* root : roots) {
+        if (const engine::RectTransform* rect = rectOf(root)) firstEnd = std::max(firstEnd, rect->canvasRect().xMax());
+    }
+    const int players = std::max(totalPlayers, playerNmb);
+    const float rowEnd = firstEnd + multiplayerHUDOffset * static_cast<float>(players - 1);
+    const float room = canvas->canvasRect().width - multiplayerHUDRightInset;
+    return rowEnd > room && room > 0 ? room / rowEnd : 1;
 }
 
 // A pad plays this character: its on-screen buttons would lie over player 1's and take their touches.
@@ -598,6 +617,7 @@ void PrTopDownCharInventory::reflect(engine::TypeBuilder<PrTopDownCharInventory>
     t.field("HUDGrenadesIcon", &I::HUDGrenadesIcon);
     t.field("HUDDamage", &I::HUDDamage);
     t.field("multiplayerHUDOffset", &I::multiplayerHUDOffset);
+    t.field("multiplayerHUDRightInset", &I::multiplayerHUDRightInset);
     t.field("splitScreen", &I::splitScreen);
     t.field("totalPlayers", &I::totalPlayers);
     t.field("splitOff", &I::splitOff);
