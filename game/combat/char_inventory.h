@@ -1,6 +1,5 @@
 #pragma once
 
-#include <span>
 #include <string>
 #include <vector>
 
@@ -214,6 +213,8 @@ struct PrTopDownCharInventory : CharacterInventory, combat::Fighter {
     void InitializeHUD();
     void DestroyHUD();
     void SetSplitScreen(bool active, int tPlayers);
+    // The scale of the shared screen's row of HUDs (1 when it fits); what lines up under it follows it.
+    float sharedHUDRowScale() const;
     void SetPlayerColors(int mode, int team, PrPlayerSettings* playerSettings);
     void AIUpdatePlayerCount();
     void SetNewSpeed(float speedFactor);
@@ -274,7 +275,6 @@ private:
     void aimArm();
     void createEffects();
     void layOutHUD(int playerNmb);
-    float sharedRowScale(std::span<engine::Transform* const> roots, int playerNmb) const;
     void hideOnScreenControls();
     engine::Canvas* hudCanvas() const;
     // One warning naming every HUD element the character lacks.

@@ -347,7 +347,7 @@ void PrTopDownCharInventory::layOutHUD(int playerNmb) {
     engine::Rect part;
     if (!splitScreen || !splitScreenPart(totalPlayers, playerNmb - 1, part)) {
         const float shift = multiplayerHUDOffset * static_cast<float>(playerNmb - 1);
-        const float scale = sharedRowScale(roots, playerNmb);
+        const float scale = sharedHUDRowScale();
         for (engine::Transform* root : roots) {
             if (!root) continue;
             root->setLocalPosition((root->localPosition() + engine::Vector3{shift, 0, 0}) * scale);
@@ -383,18 +383,14 @@ void PrTopDownCharInventory::layOutHUD(int playerNmb) {
     }
 }
 
-// The shared screen's row of HUDs, one `multiplayerHUDOffset` apart from the screen's upper left, shrinks
-// (about that corner) until its last HUD ends `multiplayerHUDRightInset` short of the right edge, where
-// the pause button sits. Measured from player 1's place: `roots` have not moved yet.
-float PrTopDownCharInventory::sharedRowScale(std::span<engine::Transform* const> roots, int playerNmb) const {
+// The shared screen's HUDs stand in a row from the upper left corner, each with its margin taking
+// `multiplayerHUDOffset`; a row too long for the screen shrinks about that corner until it ends
+// `multiplayerHUDRightInset` short of the right edge, where the pause button sits.
+float PrTopDownCharInventory::sharedHUDRowScale() const {
     const engine::Canvas* canvas = hudCanvas();
     if (!canvas) return 1;
-    float firstEnd = 0;
-    for (engine::Transform* root : roots) {
-        if (const engine::RectTransform* rect = rectOf(root)) firstEnd = std::max(firstEnd, rect->canvasRect().xMax());
-    }
-    const int players = std::max(totalPlayers, playerNmb);
-    const float rowEnd = firstEnd + multiplayerHUDOffset * static_cast<float>(players - 1);
+    const int playerNmb = charController ? charController->playerNmb : 1;
+    const float rowEnd = multiplayerHUDOffset * static_cast<float>(std::max(totalPlayers, playerNmb));
     const float room = canvas->canvasRect().width - multiplayerHUDRightInset;
     return rowEnd > room && room > 0 ? room / rowEnd : 1;
 }

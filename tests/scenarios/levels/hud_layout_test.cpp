@@ -139,6 +139,33 @@ TEST_F(HudLayout, NoPlayersPanelLiesUnderThePauseButtonAnotherPanelOrOffTheScree
     }
 }
 
+// A death match on a shared screen shows each player's frags under that player's HUD column, also when
+// four HUDs shrink to leave the pause button's corner free.
+TEST_F(HudLayout, SharedScreenFragLabelsStandUnderTheirPlayersHud) {
+    const int widths[] = {1280, 960};
+    for (int width : widths) {
+        for (int count = 2; count <= 4; ++count) {
+            SCOPED_TRACE(testing::Message() << width << " x 720, " << count << " players");
+            world.setScreenSize(width, 720);
+            const PrGameSetup& setup = play("DeathMatch01", count, false);
+            const std::vector<Panel> panels = panelsOf(setup);
+            ASSERT_EQ(panels.size(), static_cast<std::size_t>(2 * count));
+            for (const Panel& health : panels) {
+                if (health.name != "health") continue;
+                const engine::Rect weapon = panels[static_cast<std::size_t>(2 * health.player - 1)].rect;
+                const engine::Rect label = setup.fragCounter.at(static_cast<std::size_t>(health.player - 1))
+                                               ->getComponent<engine::RectTransform>()
+                                               ->screenRect();
+                const float centre = label.x + label.width / 2;
+                EXPECT_TRUE(centre > health.rect.xMin() && centre < health.rect.xMax())
+                    << "player " << health.player << "'s label " << label << " beside the HUD " << health.rect;
+                EXPECT_LE(label.yMax(), weapon.yMin()) << "player " << health.player << "'s label " << label
+                                                       << " over the HUD " << weapon;
+            }
+        }
+    }
+}
+
 // One player keeps the template's place: the health panel 20 units in from the upper left corner.
 TEST_F(HudLayout, OnePlayerKeepsTheTemplatesPlace) {
     const PrGameSetup& setup = play("Survival01", 1, false);
