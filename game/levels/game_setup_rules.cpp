@@ -226,7 +226,7 @@ void PrGameSetup::OrganizeFragHUD() {
 
 // In split screen each frag label sits at the top centre of its player's part, clear of the HUD at the
 // upper left and of the pause button in the screen's upper right corner (a team's label at its first
-// player's part); a shared screen keeps the content's row.
+// player's part); a shared screen keeps the content's row, shrunk with the players' HUD row.
 void PrGameSetup::layOutFragLabels() {
     const auto placeOf = [](const engine::RectTransform& r) {
         return FragPlace{r.anchorMin, r.anchorMax, r.pivot, r.sizeDelta, r.transform().localPosition(), r.transform().localScale()};
