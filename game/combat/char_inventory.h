@@ -142,6 +142,8 @@ struct PrTopDownCharInventory : CharacterInventory, combat::Fighter {
     engine::Ref<engine::GameObject> HUDGrenadesIcon;
     float HUDDamage = 0;
     float multiplayerHUDOffset = 0;
+    // Canvas units at the right end of the top edge that the shared screen's HUD row leaves free.
+    float multiplayerHUDRightInset = 0;
     bool splitScreen = false;
     int totalPlayers = 1;
     engine::Vector2 splitOff{200, 112};
@@ -211,6 +213,8 @@ struct PrTopDownCharInventory : CharacterInventory, combat::Fighter {
     void InitializeHUD();
     void DestroyHUD();
     void SetSplitScreen(bool active, int tPlayers);
+    // The scale of the shared screen's row of HUDs (1 when it fits); what lines up under it follows it.
+    float sharedHUDRowScale() const;
     void SetPlayerColors(int mode, int team, PrPlayerSettings* playerSettings);
     void AIUpdatePlayerCount();
     void SetNewSpeed(float speedFactor);

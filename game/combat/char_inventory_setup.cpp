@@ -347,8 +347,11 @@ void PrTopDownCharInventory::layOutHUD(int playerNmb) {
     engine::Rect part;
     if (!splitScreen || !splitScreenPart(totalPlayers, playerNmb - 1, part)) {
         const float shift = multiplayerHUDOffset * static_cast<float>(playerNmb - 1);
+        const float scale = sharedHUDRowScale();
         for (engine::Transform* root : roots) {
-            if (root) root->setLocalPosition(root->localPosition() + engine::Vector3{shift, 0, 0});
+            if (!root) continue;
+            root->setLocalPosition((root->localPosition() + engine::Vector3{shift, 0, 0}) * scale);
+            root->setLocalScale(root->localScale() * scale);
         }
         return;
     }
@@ -378,6 +381,18 @@ void PrTopDownCharInventory::layOutHUD(int playerNmb) {
             listener->setEnabled(false);
         }
     }
+}
+
+// The shared screen's HUDs stand in a row from the upper left corner, each with its margin taking
+// `multiplayerHUDOffset`; a row too long for the screen shrinks about that corner until it ends
+// `multiplayerHUDRightInset` short of the right edge, where the pause button sits.
+float PrTopDownCharInventory::sharedHUDRowScale() const {
+    const engine::Canvas* canvas = hudCanvas();
+    if (!canvas) return 1;
+    const int playerNmb = charController ? charController->playerNmb : 1;
+    const float rowEnd = multiplayerHUDOffset * static_cast<float>(std::max(totalPlayers, playerNmb));
+    const float room = canvas->canvasRect().width - multiplayerHUDRightInset;
+    return rowEnd > room && room > 0 ? room / rowEnd : 1;
 }
 
 // A pad plays this character: its on-screen buttons would lie over player 1's and take their touches.
@@ -598,6 +613,7 @@ void PrTopDownCharInventory::reflect(engine::TypeBuilder<PrTopDownCharInventory>
     t.field("HUDGrenadesIcon", &I::HUDGrenadesIcon);
     t.field("HUDDamage", &I::HUDDamage);
     t.field("multiplayerHUDOffset", &I::multiplayerHUDOffset);
+    t.field("multiplayerHUDRightInset", &I::multiplayerHUDRightInset);
     t.field("splitScreen", &I::splitScreen);
     t.field("totalPlayers", &I::totalPlayers);
     t.field("splitOff", &I::splitOff);

@@ -152,6 +152,7 @@ struct PrGameSetup : engine::Component {
 private:
     void respawn(int slot);
     void layOutFragLabels();
+    void followHUDRow(engine::RectTransform* labels) const;
     bool gameOverShown() const;
     bool inGame(int slot) const;
     bool isDead(int slot) const;
@@ -162,7 +163,7 @@ private:
     // The frag labels and their panels as the content placed them, for a shared screen.
     struct FragPlace {
         engine::Vector2 anchorMin, anchorMax, pivot, sizeDelta;
-        engine::Vector3 position;
+        engine::Vector3 position, scale;
     };
     std::vector<std::pair<engine::Ref<engine::RectTransform>, FragPlace>> sharedFragPlaces_;
 };

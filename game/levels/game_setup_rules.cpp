@@ -226,10 +226,10 @@ void PrGameSetup::OrganizeFragHUD() {
 
 // In split screen each frag label sits at the top centre of its player's part, clear of the HUD at the
 // upper left and of the pause button in the screen's upper right corner (a team's label at its first
-// player's part); a shared screen keeps the content's row.
+// player's part); a shared screen keeps the content's row, shrunk with the players' HUD row.
 void PrGameSetup::layOutFragLabels() {
     const auto placeOf = [](const engine::RectTransform& r) {
-        return FragPlace{r.anchorMin, r.anchorMax, r.pivot, r.sizeDelta, r.transform().localPosition()};
+        return FragPlace{r.anchorMin, r.anchorMax, r.pivot, r.sizeDelta, r.transform().localPosition(), r.transform().localScale()};
     };
     const auto put = [](engine::RectTransform& r, const FragPlace& p) {
         r.anchorMin = p.anchorMin;
@@ -237,6 +237,7 @@ void PrGameSetup::layOutFragLabels() {
         r.pivot = p.pivot;
         r.sizeDelta = p.sizeDelta;
         r.transform().setLocalPosition(p.position);
+        r.transform().setLocalScale(p.scale);
     };
     std::vector<std::pair<engine::GameObject*, int>> labels;  // with the slot whose part holds it
     for (std::size_t i = 0; i < fragCounter.size() && i < static_cast<std::size_t>(kSlots); ++i) {
@@ -261,10 +262,13 @@ void PrGameSetup::layOutFragLabels() {
     for (const auto& [rect, place] : sharedFragPlaces_) {
         if (rect) put(*rect, place);
     }
-    if (!useSplitScreen) return;
+    if (!useSplitScreen) {
+        if (!fragCounter.empty()) followHUDRow(rectOf(parentObject(fragCounter[0].get())));
+        return;
+    }
     for (engine::GameObject* panel : panels) {
         if (engine::RectTransform* r = rectOf(panel)) {
-            put(*r, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, engine::Vector3::zero()});
+            put(*r, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, engine::Vector3::zero(), engine::Vector3::one()});
         }
     }
     for (const auto& [label, slot] : labels) {
@@ -272,8 +276,23 @@ void PrGameSetup::layOutFragLabels() {
         engine::Rect part;
         if (!r || !splitScreenPart(actualPlayerCount, slot, part)) continue;
         const engine::Vector2 topCentre{part.x + part.width / 2, part.y + part.height};
-        put(*r, {topCentre, topCentre, {0.5f, 1}, r->sizeDelta, {0, -kFragLabelInset, 0}});
+        put(*r, {topCentre, topCentre, {0.5f, 1}, r->sizeDelta, {0, -kFragLabelInset, 0}, r->transform().localScale()});
     }
+}
+
+// The players' frag labels stand under their HUD columns: a row of HUDs shrunk about the screen's
+// upper left corner takes them along.
+void PrGameSetup::followHUDRow(engine::RectTransform* labels) const {
+    const auto first = std::find_if(playersInventorys.begin(), playersInventorys.end(), [](const auto& i) { return bool(i); });
+    const float scale = first == playersInventorys.end() ? 1 : (*first)->sharedHUDRowScale();
+    const engine::Canvas* canvas = labels ? labels->canvas() : nullptr;
+    if (!canvas || scale >= 1) return;
+    const engine::Rect r = labels->canvasRect();
+    const float top = canvas->canvasRect().height;
+    const engine::Vector2 pivot{r.x + labels->pivot.x * r.width, r.y + labels->pivot.y * r.height};
+    const engine::Vector2 moved{pivot.x * scale, top - (top - pivot.y) * scale};
+    labels->setAnchoredPosition(labels->anchoredPosition() + (moved - pivot));
+    labels->transform().setLocalScale(labels->transform().localScale() * scale);
 }
 
 void PrGameSetup::SetLevelComplete() {

@@ -199,6 +199,41 @@ TEST_F(InventorySetup, WithoutSplitScreenTheWeaponPanelMovesOverByPlayer) {
     EXPECT_FLOAT_EQ(panel.localPosition().x, x + 2 * inventory->multiplayerHUDOffset);
 }
 
+// The shared screen's row of HUDs runs from the upper left; when the last player's HUD would reach into
+// the right inset (the pause button's corner) the whole row shrinks about that corner to end there.
+TEST_F(InventorySetup, WithoutSplitScreenARowTooLongForTheScreenShrinksToEndAtTheRightInset) {
+    struct Case {
+        int players;
+        int width;
+        int height;
+        bool shrinks;
+    };
+    const Case cases[] = {{1, 1280, 720, false}, {3, 1280, 720, false}, {4, 1280, 720, true},
+                          {3, 960, 720, true},   {4, 2340, 1080, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "player " << c.players << " of " << c.players << " at " << c.width << " x " << c.height);
+        world.setScreenSize(c.width, c.height);
+        spawn(false, [&](PrTopDownCharInventory& i) {
+            i.SetSplitScreen(false, c.players);
+            controller->playerNmb = c.players;
+        });
+        engine::Transform& healthPanel = *inventory->HUDHealthBar->transform().parent();
+        const auto* rect = healthPanel.gameObject().getComponent<engine::RectTransform>();
+        const float rowEnd = rect->canvas()->canvasRect().width - inventory->multiplayerHUDRightInset;
+        const engine::Rect panel = rect->canvasRect();
+        if (c.shrinks) {
+            EXPECT_LT(healthPanel.localScale().x, 1);
+            EXPECT_NEAR(panel.xMax(), rowEnd, 0.01f);
+        } else {
+            EXPECT_FLOAT_EQ(healthPanel.localScale().x, 1);
+            EXPECT_FLOAT_EQ(panel.x, 20 + inventory->multiplayerHUDOffset * static_cast<float>(c.players - 1));
+            EXPECT_LE(panel.xMax(), rowEnd);
+        }
+        world.destroy(*character);
+        world.tick(kDt);
+    }
+}
+
 TEST_F(InventorySetup, ACharacterMissingHudPartsStillPlays) {
     spawn(true, [](PrTopDownCharInventory& i) {
         i.HUDHealthBar = nullptr;
