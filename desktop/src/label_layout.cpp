@@ -33,24 +33,30 @@ LabelLayout::Cells LabelLayout::cellsOf(const engine::Rect& box) const {
     return cells;
 }
 
-bool LabelLayout::place(const Cells& cells) {
+int LabelLayout::takenWithin(const Cells& cells) const {
     int covered = 0;
     for (int y = cells.y0; y < cells.y1; ++y) {
         const std::uint8_t* row = &taken_[static_cast<std::size_t>(y * columns_)];
         for (int x = cells.x0; x < cells.x1; ++x) covered += row[x];
     }
-    const int all = (cells.x1 - cells.x0) * (cells.y1 - cells.y0);
-    if (static_cast<float>(covered) > kMaxCoveredShare * static_cast<float>(all)) return false;
-    for (int y = cells.y0; y < cells.y1; ++y)
-        std::fill_n(&taken_[static_cast<std::size_t>(y * columns_ + cells.x0)], cells.x1 - cells.x0, std::uint8_t{1});
-    return true;
+    return covered;
 }
 
-const std::vector<std::size_t>& LabelLayout::arrange(const engine::Rect& screen, const std::vector<LabelBox>& labels) {
+void LabelLayout::take(const Cells& cells) {
+    for (int y = cells.y0; y < cells.y1; ++y)
+        std::fill_n(&taken_[static_cast<std::size_t>(y * columns_ + cells.x0)], cells.x1 - cells.x0, std::uint8_t{1});
+}
+
+const std::vector<std::size_t>& LabelLayout::arrange(const engine::Rect& screen, const std::vector<LabelBox>& labels,
+                                                     const std::vector<engine::Rect>& taken) {
     screen_ = screen;
     columns_ = std::max(0, static_cast<int>(std::ceil(screen.width / kCellPixels)));
     rows_ = std::max(0, static_cast<int>(std::ceil(screen.height / kCellPixels)));
     taken_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), 0);
+    for (const engine::Rect& rect : taken) {
+        const Cells cells = cellsOf(rect);
+        if (!cells.empty()) take(cells);
+    }
 
     // By depth, then by the order they came in, so that labels at one depth keep their places frame after
     // frame. A label at no depth that can be ordered is left out.
@@ -63,7 +69,11 @@ const std::vector<std::size_t>& LabelLayout::arrange(const engine::Rect& screen,
     drawn_.clear();
     for (const auto& entry : nearestFirst_) {
         const Cells cells = cellsOf(labels[entry.second].box);
-        if (!cells.empty() && place(cells)) drawn_.push_back(entry.second);
+        if (cells.empty()) continue;
+        const int all = (cells.x1 - cells.x0) * (cells.y1 - cells.y0);
+        if (static_cast<float>(takenWithin(cells)) > kMaxCoveredShare * static_cast<float>(all)) continue;
+        take(cells);
+        drawn_.push_back(entry.second);
     }
     std::reverse(drawn_.begin(), drawn_.end());
     return drawn_;

@@ -183,7 +183,11 @@ void UIRenderer::draw(engine::World& world, int screenWidth, int screenHeight,
     ImDrawList& list = *ImGui::GetBackgroundDrawList();
     height_ = static_cast<float>(screenHeight);
 
-    drawWorldTexts(world, list);
+    // World labels show under the canvases but are placed after them, clear of what the screen HUD drew:
+    // they go into the list's lower channel.
+    list.ChannelsSplit(2);
+    list.ChannelsSetCurrent(1);
+    hudRects_.clear();
     if (auto* ui = world.findService<engine::UISystem>()) {
         // Canvases in the world (health bars over heads) first, seen by the main camera; the screen's on top.
         worldCamera_ = engine::Camera::mainCamera(world);
@@ -196,6 +200,9 @@ void UIRenderer::draw(engine::World& world, int screenWidth, int screenHeight,
                 drawTree(canvas->gameObject(), *canvas, list, Look{});
         }
     }
+    list.ChannelsSetCurrent(0);
+    drawWorldTexts(world, list);
+    list.ChannelsMerge();
     if (overlay) overlay(*ImGui::GetForegroundDrawList());
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -235,6 +242,10 @@ void UIRenderer::drawTree(engine::GameObject& g, engine::Canvas& canvas, ImDrawL
             if (button->isPressed()) look.drop += 4 * scale;
         }
         r.y -= look.drop;
+        const bool hud = canvas.renderMode == engine::CanvasRenderMode::ScreenSpaceOverlay;
+        const auto drawn = [this, hud](const Rect& covered, const Color& color) {
+            if (hud && color.a > 0 && covered.width > 0 && covered.height > 0) hudRects_.push_back(covered);
+        };
         for (const auto& c : g.components()) {
             auto* graphic = dynamic_cast<engine::Graphic*>(c.get());
             if (!graphic || !graphic->enabled()) continue;
@@ -243,31 +254,31 @@ void UIRenderer::drawTree(engine::GameObject& g, engine::Canvas& canvas, ImDrawL
             if (face) color = color * button->currentColor();
             color.a *= look.alpha;
             if (auto* image = dynamic_cast<engine::Image*>(graphic)) {
-                if (face) drawButtonFrame(r, button->isPressed(), look.alpha, scale, list);
-                drawImage(*image, r, color, list);
+                if (face) drawn(drawButtonFrame(r, button->isPressed(), look.alpha, scale, list), color);
+                drawn(drawImage(*image, r, color, list), color);
             } else if (auto* text = dynamic_cast<engine::Text*>(graphic)) {
-                drawText(*text, r, color, scale, list);
+                drawn(drawText(*text, r, color, scale, list), color);
             }
         }
     }
     for (engine::Transform* child : g.transform().children()) drawTree(child->gameObject(), canvas, list, look);
 }
 
-void UIRenderer::drawButtonFrame(const Rect& r, bool pressed, float alpha, float scale, ImDrawList& list) {
+Rect UIRenderer::drawButtonFrame(const Rect& r, bool pressed, float alpha, float scale, ImDrawList& list) {
     const float rounding = 10 * scale;
     const ImVec2 a = toScreen(r.x, r.y + r.height), b = toScreen(r.x + r.width, r.y);
-    if (!pressed) {
-        const float d = 4 * scale;
+    const float d = pressed ? 0 : 4 * scale;
+    if (!pressed)
         list.AddRectFilled(ImVec2(a.x, a.y + d), ImVec2(b.x, b.y + d), toImColor({0, 0, 0, 0.35f * alpha}), rounding);
-    }
     list.AddRect(ImVec2(a.x - 1, a.y - 1), ImVec2(b.x + 1, b.y + 1), toImColor({0.08f, 0.1f, 0.14f, 0.85f * alpha}), rounding,
                  0, 3 * scale);
+    return Rect{r.x - 1, r.y - 1 - d, r.width + 2, r.height + 2 + d};
 }
 
-void UIRenderer::drawImage(const engine::Image& image, Rect r, const Color& color, ImDrawList& list) {
+Rect UIRenderer::drawImage(const engine::Image& image, Rect r, const Color& color, ImDrawList& list) {
     if (image.type == engine::ImageType::Filled) {
         const float f = image.fillAmount();
-        if (f <= 0) return;
+        if (f <= 0) return Rect{};
         if (image.fillMethod == engine::FillMethod::Vertical) {
             if (image.fillOrigin == 1) r.y += r.height * (1 - f);
             r.height *= f;
@@ -292,9 +303,10 @@ void UIRenderer::drawImage(const engine::Image& image, Rect r, const Color& colo
     } else {
         list.AddRectFilled(a, b, toImColor(color), 10.0f);
     }
+    return r;
 }
 
-void UIRenderer::drawText(const engine::Text& text, const Rect& r, const Color& base, float scale, ImDrawList& list) {
+Rect UIRenderer::drawText(const engine::Text& text, const Rect& r, const Color& base, float scale, ImDrawList& list) {
     // Line by line, each in the colour its tags leave it (a gold line and an oil line differ), each
     // placed by the alignment.
     struct Line {
@@ -321,16 +333,21 @@ void UIRenderer::drawText(const engine::Text& text, const Rect& r, const Color& 
         if (end == std::string::npos) break;
         from = end + 1;
     }
-    if (!any) return;
+    if (!any) return Rect{};
     const int a = static_cast<int>(text.alignment);
     const int column = a % 3, row = a / 3;  // anchors run upper, middle, lower; left, centre, right
     const float topY = r.y + r.height;
     float y = row == 0 ? topY : row == 1 ? topY - (r.height - block.y) * 0.5f : r.y + block.y;
+    float x0 = FLT_MAX, x1 = -FLT_MAX;
     for (const Line& line : lines) {
         const float x = r.x + (column == 0 ? 0 : column == 1 ? (r.width - line.extent.x) * 0.5f : r.width - line.extent.x);
-        if (!line.shown.empty()) addReadableText(list, size, toScreen(x, y), line.color, line.shown, wrap);
+        if (!line.shown.empty()) {
+            addReadableText(list, size, toScreen(x, y), line.color, line.shown, wrap);
+            x0 = std::min(x0, x), x1 = std::max(x1, x + line.extent.x);
+        }
         y -= line.extent.y;
     }
+    return Rect::minMaxRect(x0, y, x1, y + block.y);
 }
 
 void UIRenderer::addReadableText(ImDrawList& list, float size, ImVec2 at, const Color& color, const std::string& text,
@@ -366,7 +383,7 @@ void UIRenderer::drawWorldTexts(engine::World& world, ImDrawList& list) {
         labelBoxes_.push_back({Rect{p.x - extent.x * 0.5f, p.y - extent.y * 0.5f, extent.x, extent.y}, p.z});
     }
     // In a crowd only the labels that stand clear of nearer ones are drawn: a heap of them reads as none.
-    for (std::size_t i : labelLayout_.arrange(cam->pixelRect(), labelBoxes_)) {
+    for (std::size_t i : labelLayout_.arrange(cam->pixelRect(), labelBoxes_, hudRects_)) {
         const WorldLabel& label = worldLabels_[i];
         addReadableText(list, label.size, label.topLeft, label.color, label.shown, 0);
     }

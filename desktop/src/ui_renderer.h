@@ -63,14 +63,16 @@ private:
         float drop = 0;   // pixels pushed down while pressed
     };
     void drawTree(engine::GameObject& g, engine::Canvas& canvas, ImDrawList& list, Look look);
+    // Each returns the screen rect it covered; one with no size when it drew nothing.
     // Where a world canvas's rect shows on screen, and its pixels per canvas unit; false when behind the eye.
     bool placeInView(const engine::RectTransform& rt, const engine::Canvas& canvas, engine::Rect& r, float& scale) const;
-    void drawButtonFrame(const engine::Rect& r, bool pressed, float alpha, float scale, ImDrawList& list);
+    engine::Rect drawButtonFrame(const engine::Rect& r, bool pressed, float alpha, float scale, ImDrawList& list);
     void addReadableText(ImDrawList& list, float size, ImVec2 at, const engine::Color& color, const std::string& text,
                          float wrap);
-    void drawImage(const engine::Image& image, engine::Rect r, const engine::Color& color, ImDrawList& list);
-    void drawText(const engine::Text& text, const engine::Rect& r, const engine::Color& color, float scale,
-                  ImDrawList& list);
+    engine::Rect drawImage(const engine::Image& image, engine::Rect r, const engine::Color& color, ImDrawList& list);
+    engine::Rect drawText(const engine::Text& text, const engine::Rect& r, const engine::Color& color, float scale,
+                          ImDrawList& list);
+    // Drawn after the canvases, in the channel under theirs, so that labels keep clear of the screen HUD.
     void drawWorldTexts(engine::World& world, ImDrawList& list);
     unsigned texture(const std::string& file, int& width, int& height);
     // The sprite's picture: its PNG, or its model pictured; 0 when it has neither.
@@ -88,6 +90,8 @@ private:
     // This frame's world labels, kept from frame to frame for their storage.
     std::vector<WorldLabel> worldLabels_;
     std::vector<LabelBox> labelBoxes_;
+    // What the screen-space canvases drew this frame and world labels are not placed under.
+    std::vector<engine::Rect> hudRects_;
     LabelLayout labelLayout_;
 };
 

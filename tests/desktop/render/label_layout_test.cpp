@@ -1,5 +1,6 @@
-// World labels in a crowd: the nearest are drawn, a label much hidden under nearer ones is left out,
-// labels that stand apart all show. Boxes here lie on whole grid cells so shares are exact.
+// World labels in a crowd: the nearest are drawn, a label much hidden under nearer ones or under the
+// screen HUD is left out, labels that stand apart all show. Boxes here lie on whole grid cells so shares
+// are exact.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,9 +19,10 @@ using engine::Rect;
 
 constexpr Rect kScreen{0, 0, 1280, 720};
 
-std::vector<std::size_t> arranged(const Rect& screen, const std::vector<LabelBox>& labels) {
+std::vector<std::size_t> arranged(const Rect& screen, const std::vector<LabelBox>& labels,
+                                  const std::vector<Rect>& taken = {}) {
     LabelLayout layout;
-    return layout.arrange(screen, labels);
+    return layout.arrange(screen, labels, taken);
 }
 
 TEST(LabelLayout, LabelsOnOnePlaceKeepTheNearest) {
@@ -78,6 +80,41 @@ TEST(LabelLayout, WhatNearerLabelsHideAddsUp) {
     const std::vector<LabelBox> labels{
         {Rect{152, 100, 64, 16}, 20}, {Rect{100, 100, 64, 16}, 10}, {Rect{204, 100, 64, 16}, 11}};
     EXPECT_EQ(arranged(kScreen, labels), (std::vector<std::size_t>{2, 1}));
+}
+
+TEST(LabelLayout, ALabelMoreThanAFifthUnderTheScreenHudIsLeftOutOneBesideItShows) {
+    struct Case {
+        const char* what;
+        Rect screen;
+        Rect label;
+        bool shown;
+    };
+    // A HUD panel in the top left corner, 300 x 208 pixels from (20, 492), and the joystick pad's knob,
+    // 92 x 92 from (144, 144).
+    const std::vector<Rect> hud{{20, 492, 300, 208}, {144, 144, 92, 92}};
+    const Case cases[] = {
+        {"on the panel", kScreen, {100, 600, 64, 16}, false},
+        {"on the knob", kScreen, {160, 180, 64, 16}, false},
+        {"beside the panel", kScreen, {320, 600, 64, 16}, true},
+        {"below the panel", kScreen, {100, 476, 64, 16}, true},
+        {"an eighth over the panel's edge", kScreen, {312, 600, 64, 16}, true},
+        {"a quarter over the panel's edge", kScreen, {304, 600, 64, 16}, false},
+        {"in the open", kScreen, {600, 300, 64, 16}, true},
+        {"on the panel's place in the other half of a split screen", Rect{640, 0, 640, 720}, {740, 600, 64, 16}, true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<LabelBox> labels{{c.label, 0.5f}};
+        EXPECT_EQ(arranged(c.screen, labels, hud).size(), c.shown ? 1u : 0u) << c.what;
+    }
+}
+
+TEST(LabelLayout, WhatTheHudAndNearerLabelsHideAddsUp) {
+    // The far label has 12 of its 64 columns under the HUD and 12 under a nearer label: each alone less
+    // than a fifth, both together more. The nearer label stands clear of the HUD and shows.
+    const std::vector<LabelBox> labels{{Rect{152, 100, 64, 16}, 20}, {Rect{204, 100, 64, 16}, 10}};
+    const std::vector<Rect> hud{{40, 80, 124, 40}};
+    EXPECT_EQ(arranged(kScreen, labels, hud), std::vector<std::size_t>{1});
+    EXPECT_EQ(arranged(kScreen, labels), (std::vector<std::size_t>{0, 1}));
 }
 
 // The share of `box` that the placed boxes cover, counted pixel by pixel.

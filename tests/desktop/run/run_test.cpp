@@ -649,4 +649,33 @@ TEST(DesktopRun, ANearerWorldLabelHidesTheOneUnderItAndLabelsApartShow) {
     fs::remove_all(dir);
 }
 
+// World labels seen from straight above (10 m up), the screen HUD's translucent grey panel (320 x 160
+// pixels) over the middle of the view: the cyan label on the ground under the panel is left out rather
+// than showing through it, and one 5 m to the right (about 310 pixels), in the open, shows.
+TEST(DesktopRun, AWorldLabelUnderTheScreenHudIsLeftOutAndOneInTheOpenShows) {
+    auto label = [](const char* name, const char* position) {
+        return std::string(R"(, {"name": ")") + name + R"(", "transform": {"position": [)" + position +
+               R"(], "rotation": [90, 0, 0]}, "components": [{"type": "TextMesh", "fields": {"text": "MMMM", "characterSize": 2, "color": [0, 1, 1, 1]}}]})";
+    };
+    const fs::path dir = sceneOfItsOwn("HudLabels", std::string(R"({"name": "HudLabels", "objects": [
+      {"name": "Eye", "tag": "MainCamera", "transform": {"position": [0, 10, 0], "rotation": [90, 0, 0]},
+       "components": [{"type": "Camera", "fields": {"clearFlags": "SolidColor", "backgroundColor": [0, 0, 0, 1]}}]},
+      {"name": "Canvas", "layer": 5, "components": [{"type": "Canvas", "fields": {"scaleMode": "ConstantPixelSize"}}],
+       "children": [{"name": "Panel", "layer": 5, "components": [
+         {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "pivot": [0.5, 0.5], "sizeDelta": [320, 160]}},
+         {"type": "Image", "fields": {"color": [0.3, 0.3, 0.3, 0.5]}}]}]})") +
+                                                        label("Under", "0, 0, 0") + label("Open", "5, 0, 0") + "]}");
+    const fs::path shot = dir / "hudlabels.png";
+    ASSERT_EQ(run("--headless --content " + dir.string() + " --scene HudLabels --seconds 0.1 --screenshot " + shot.string()), 0);
+    const Picture pic = load(shot);
+    ASSERT_EQ(pic.width, 1280);
+    // Cyan as it shows in the open and as it would show through the half-clear panel.
+    auto cyan = [](int r, int g, int b) { return g > r + 60 && b > r + 60; };
+    auto panel = [](int r, int g, int b) { return r > 25 && r < 60 && std::abs(r - g) < 12 && std::abs(r - b) < 12; };
+    EXPECT_GT(share(pic, 500, 300, 780, 320, panel), 0.9) << "no HUD panel over the middle of the view";
+    EXPECT_LT(share(pic, 560, 330, 720, 390, cyan), 0.005) << "the label under the HUD panel shows through it";
+    EXPECT_GT(share(pic, 900, 345, 1000, 375, cyan), 0.1) << "the label in the open is left out";
+    fs::remove_all(dir);
+}
+
 }  // namespace
