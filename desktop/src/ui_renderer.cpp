@@ -243,8 +243,8 @@ void UIRenderer::drawTree(engine::GameObject& g, engine::Canvas& canvas, ImDrawL
         }
         r.y -= look.drop;
         const bool hud = canvas.renderMode == engine::CanvasRenderMode::ScreenSpaceOverlay;
-        const auto drawn = [this, hud](const Rect& covered, const Color& color) {
-            if (hud && color.a > 0 && covered.width > 0 && covered.height > 0) hudRects_.push_back(covered);
+        const auto drawn = [this, hud](const Rect& covered, float alpha) {
+            if (hud && alpha > 0 && covered.width > 0 && covered.height > 0) hudRects_.push_back(covered);
         };
         for (const auto& c : g.components()) {
             auto* graphic = dynamic_cast<engine::Graphic*>(c.get());
@@ -254,10 +254,10 @@ void UIRenderer::drawTree(engine::GameObject& g, engine::Canvas& canvas, ImDrawL
             if (face) color = color * button->currentColor();
             color.a *= look.alpha;
             if (auto* image = dynamic_cast<engine::Image*>(graphic)) {
-                if (face) drawn(drawButtonFrame(r, button->isPressed(), look.alpha, scale, list), color);
-                drawn(drawImage(*image, r, color, list), color);
+                if (face) drawn(drawButtonFrame(r, button->isPressed(), look.alpha, scale, list), look.alpha);
+                drawn(drawImage(*image, r, color, list), color.a);
             } else if (auto* text = dynamic_cast<engine::Text*>(graphic)) {
-                drawn(drawText(*text, r, color, scale, list), color);
+                drawn(drawText(*text, r, color, scale, list), color.a);
             }
         }
     }

@@ -63,12 +63,12 @@ private:
         float drop = 0;   // pixels pushed down while pressed
     };
     void drawTree(engine::GameObject& g, engine::Canvas& canvas, ImDrawList& list, Look look);
-    // Each returns the screen rect it covered; one with no size when it drew nothing.
     // Where a world canvas's rect shows on screen, and its pixels per canvas unit; false when behind the eye.
     bool placeInView(const engine::RectTransform& rt, const engine::Canvas& canvas, engine::Rect& r, float& scale) const;
-    engine::Rect drawButtonFrame(const engine::Rect& r, bool pressed, float alpha, float scale, ImDrawList& list);
     void addReadableText(ImDrawList& list, float size, ImVec2 at, const engine::Color& color, const std::string& text,
                          float wrap);
+    // The draw functions return the screen rect they covered; one with no size when they drew nothing.
+    engine::Rect drawButtonFrame(const engine::Rect& r, bool pressed, float alpha, float scale, ImDrawList& list);
     engine::Rect drawImage(const engine::Image& image, engine::Rect r, const engine::Color& color, ImDrawList& list);
     engine::Rect drawText(const engine::Text& text, const engine::Rect& r, const engine::Color& color, float scale,
                           ImDrawList& list);
