@@ -651,7 +651,8 @@ TEST(DesktopRun, ANearerWorldLabelHidesTheOneUnderItAndLabelsApartShow) {
 
 // World labels seen from straight above (10 m up), the screen HUD's translucent grey panel (320 x 160
 // pixels) over the middle of the view: the cyan label on the ground under the panel is left out rather
-// than showing through it, and one 5 m to the right (about 310 pixels), in the open, shows.
+// than showing through it, one 5 m to the right (about 310 pixels), in the open, shows, and one 5 m to
+// the left, under a wholly clear panel, shows too.
 TEST(DesktopRun, AWorldLabelUnderTheScreenHudIsLeftOutAndOneInTheOpenShows) {
     auto label = [](const char* name, const char* position) {
         return std::string(R"(, {"name": ")") + name + R"(", "transform": {"position": [)" + position +
@@ -663,8 +664,12 @@ TEST(DesktopRun, AWorldLabelUnderTheScreenHudIsLeftOutAndOneInTheOpenShows) {
       {"name": "Canvas", "layer": 5, "components": [{"type": "Canvas", "fields": {"scaleMode": "ConstantPixelSize"}}],
        "children": [{"name": "Panel", "layer": 5, "components": [
          {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "pivot": [0.5, 0.5], "sizeDelta": [320, 160]}},
-         {"type": "Image", "fields": {"color": [0.3, 0.3, 0.3, 0.5]}}]}]})") +
-                                                        label("Under", "0, 0, 0") + label("Open", "5, 0, 0") + "]}");
+         {"type": "Image", "fields": {"color": [0.3, 0.3, 0.3, 0.5]}}]},
+        {"name": "Clear", "layer": 5, "transform": {"position": [-310, 0, 0]}, "components": [
+         {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "pivot": [0.5, 0.5], "sizeDelta": [200, 100]}},
+         {"type": "Image", "fields": {"color": [1, 1, 1, 0]}}]}]})") +
+                                                        label("Under", "0, 0, 0") + label("Open", "5, 0, 0") +
+                                                        label("UnderClear", "-5, 0, 0") + "]}");
     const fs::path shot = dir / "hudlabels.png";
     ASSERT_EQ(run("--headless --content " + dir.string() + " --scene HudLabels --seconds 0.1 --screenshot " + shot.string()), 0);
     const Picture pic = load(shot);
@@ -675,6 +680,7 @@ TEST(DesktopRun, AWorldLabelUnderTheScreenHudIsLeftOutAndOneInTheOpenShows) {
     EXPECT_GT(share(pic, 500, 300, 780, 320, panel), 0.9) << "no HUD panel over the middle of the view";
     EXPECT_LT(share(pic, 560, 330, 720, 390, cyan), 0.005) << "the label under the HUD panel shows through it";
     EXPECT_GT(share(pic, 900, 345, 1000, 375, cyan), 0.1) << "the label in the open is left out";
+    EXPECT_GT(share(pic, 280, 345, 380, 375, cyan), 0.1) << "the label under a wholly clear panel is left out";
     fs::remove_all(dir);
 }
 
