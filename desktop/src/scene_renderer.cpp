@@ -633,7 +633,7 @@ void SceneRenderer::collect(engine::RenderWorld& rw) {
     const double now = rw.world().time().time;
     for (engine::Renderer* r : rw.renderers().items()) {
         if (!r->isActiveAndEnabled()) continue;
-        auto* mr = dynamic_cast<engine::MeshRenderer*>(r);
+        auto* mr = engine::componentAs<engine::MeshRenderer>(r);
         if (!mr) continue;
         const std::span<const GpuMesh> pieces =
             mr->mesh ? std::span<const GpuMesh>(meshFor(*mr->mesh)) : std::span<const GpuMesh>(&meshes_[static_cast<std::size_t>(mr->shape)], 1);

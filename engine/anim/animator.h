@@ -57,7 +57,7 @@ struct IKTarget {
 // Layer weights only matter to the drawing: every layer plays and fires its events. Root motion
 // comes from the base layer. A component overriding onAnimatorMove takes the motion over, whatever
 // applyRootMotion says; without one, applyRootMotion moves the transform.
-class Animator : public Component {
+class Animator final : public Component {
 public:
     Ref<AnimatorController> controller;
     bool applyRootMotion = false;

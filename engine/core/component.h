@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/hooks.h"
@@ -117,5 +119,16 @@ private:
     bool destroyQueued_ = false;
     std::array<int, kFrameHookCount> hookSlots_{-1, -1, -1};
 };
+
+// `c` as a T, or null. A class nothing derives from is told by its exact type, cheaper than the walk
+// of the class tree a dynamic_cast makes: look-ups and drawing ask thousands of times a frame.
+template <class T>
+T* componentAs(Component* c) {
+    if constexpr (std::is_final_v<T>) {
+        return c && typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
 
 }  // namespace engine

@@ -120,7 +120,7 @@ T* GameObject::getComponent() const {
         return transform_;
     } else {
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed()) return t;
+            if (auto* t = componentAs<T>(c.get()); t && !c->isDestroyed()) return t;
         }
         return nullptr;
     }
@@ -129,7 +129,7 @@ T* GameObject::getComponent() const {
 template <class T>
 void GameObject::getComponents(std::vector<T*>& out) const {
     for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed()) out.push_back(t);
+        if (auto* t = componentAs<T>(c.get()); t && !c->isDestroyed()) out.push_back(t);
     }
 }
 

@@ -68,7 +68,7 @@ Bounds primitiveBounds(PrimitiveShape shape);
 Bounds transformBounds(const Transform& transform, const Bounds& local);
 
 // A primitive shape, or a mesh asset when one is set.
-class MeshRenderer : public Renderer {
+class MeshRenderer final : public Renderer {
 public:
     PrimitiveShape shape = PrimitiveShape::Cube;
     Ref<Mesh> mesh;
@@ -84,7 +84,7 @@ enum class TextAlignment { Left, Center, Right };
 
 // Text drawn in the world, in the object's XY plane facing −Z (towards a camera looking along +Z).
 // Colours may exceed 1 for bright labels. Shown or hidden through its enabled flag as a renderer.
-class TextMesh : public Renderer {
+class TextMesh final : public Renderer {
 public:
     std::string text;
     Color color = Color::white();

@@ -61,6 +61,10 @@ struct PhysicsStepAction : WorldService {
     }
 };
 
+struct Base : Component {};
+struct Derived final : Base {};
+struct Sealed final : Component {};
+
 class Lifecycle : public ::testing::Test {
 protected:
     void SetUp() override { calls.clear(); }
@@ -74,6 +78,21 @@ TEST_F(Lifecycle, CreationStepsRunInsideTheCallAndStartWaitsForTheFrame) {
     calls.clear();
     world.tick(0.02f);
     EXPECT_EQ(calls, (std::vector<std::string>{"a.start", "a.update", "a.lateUpdate"}));
+}
+
+TEST_F(Lifecycle, AComponentIsFoundByItsOwnClassOrAnyClassItDerivesFrom) {
+    GameObject& g = world.createObject("g");
+    auto* derived = g.addComponent<Derived>();
+    EXPECT_EQ(g.getComponent<Derived>(), derived);
+    EXPECT_EQ(g.getComponent<Base>(), derived);
+    EXPECT_EQ(g.getComponent<Sealed>(), nullptr);
+    auto* sealed = g.addComponent<Sealed>();
+    EXPECT_EQ(g.getComponent<Sealed>(), sealed);
+    std::vector<Base*> bases;
+    g.getComponents(bases);
+    EXPECT_EQ(bases, (std::vector<Base*>{derived}));
+    EXPECT_EQ(componentAs<Sealed>(derived), nullptr);
+    EXPECT_EQ(componentAs<Sealed>(nullptr), nullptr);
 }
 
 TEST_F(Lifecycle, ObjectCreatedDuringAFrameStartsInTheNextOne) {
