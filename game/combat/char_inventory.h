@@ -234,7 +234,6 @@ struct PrTopDownCharInventory : CharacterInventory, combat::Fighter {
     void interruptWeapon() override;
     void writePlayerInfo(PrPlayerInfo& info) const override;
     void readPlayerInfo(const PrPlayerInfo& info) override;
-    int grenades() const override { return grenadesCount; }
     int fighterTeam() const override { return team; }
     bool fighterAlive() const override { return !isDead; }
     engine::GameObject* fighterDamageEffect() const override { return DamageFX.get(); }

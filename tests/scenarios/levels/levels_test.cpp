@@ -246,6 +246,8 @@ TEST_F(Levels, ANewMatchLeavesOneHudPerCharacterAndNothingOfTheOldOnes) {
         play(0.1f, [](float) {});
         ASSERT_EQ(setup->stage, Stage::inGame);
         for (const char* name : perCharacter) EXPECT_EQ(named(name), 2) << name;
+        // Player 1 plays on the carried player info, which holds what the character started with.
+        EXPECT_EQ(text(setup->playersInventorys[0]->HUDGrenadesCount), "5");
         if (objects != 0) {
             EXPECT_EQ(world.census().objects, objects);
         }
