@@ -194,6 +194,7 @@ struct PrTopDownCharInventory : CharacterInventory, combat::Fighter {
 
     // ---- set-up, pickups, usable devices, noise and HUD ----
     void start() override;
+    void onDestroy() override;
     void update() override;
     void onTriggerStay(engine::Collider& other) override;
     void onTriggerExit(engine::Collider& other) override;
@@ -233,7 +234,6 @@ struct PrTopDownCharInventory : CharacterInventory, combat::Fighter {
     void interruptWeapon() override;
     void writePlayerInfo(PrPlayerInfo& info) const override;
     void readPlayerInfo(const PrPlayerInfo& info) override;
-    int grenades() const override { return grenadesCount; }
     int fighterTeam() const override { return team; }
     bool fighterAlive() const override { return !isDead; }
     engine::GameObject* fighterDamageEffect() const override { return DamageFX.get(); }
@@ -276,6 +276,8 @@ private:
     void layOutHUD(int playerNmb);
     void hideOnScreenControls();
     engine::Canvas* hudCanvas() const;
+    // Whether `canvas` holds this character's HUD panels.
+    bool holdsOwnHUD(const engine::Transform& canvas) const;
     // One warning naming every HUD element the character lacks.
     void reportMissingHUD();
     void showGrenades();
@@ -286,5 +288,7 @@ private:
     bool buttonUp(int entry) const;
     float axis(int entry) const;
     std::vector<std::string> reported_;
+    // The canvases with this character's HUD that start moved out of the character.
+    std::vector<engine::Ref<engine::GameObject>> ownCanvases_;
     bool padFireHeld_ = false;
 };

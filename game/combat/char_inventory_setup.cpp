@@ -75,8 +75,10 @@ void PrTopDownCharInventory::start() {
     Armed = true;
 
     Canvases.clear();
+    ownCanvases_.clear();
     for (engine::GameObject* canvas : world().findGameObjectsWithTag("Canvas")) {
         Canvases.emplace_back(canvas);
+        if (holdsOwnHUD(canvas->transform())) ownCanvases_.emplace_back(canvas);
         UnparentTransforms(&canvas->transform());
     }
 
@@ -120,6 +122,18 @@ void PrTopDownCharInventory::createEffects() {
     engine::Transform& effectsParent = BurnAndFrozenVFXParent ? *BurnAndFrozenVFXParent : transform();
     if (frozenVFX) actualFrozenVFX = &world().instantiate(*frozenVFX, here, facing, &effectsParent);
     if (burningVFX) actualBurningVFX = &world().instantiate(*burningVFX, here, facing, &effectsParent);
+}
+
+// The HUD canvas stands outside the character since start and the unused death effects wait under
+// "VFXBloodParent": left behind, every new match or respawn would add a HUD over the new characters'.
+// An effect already set off plays on.
+void PrTopDownCharInventory::onDestroy() {
+    for (const engine::Ref<engine::GameObject>& canvas : ownCanvases_) {
+        if (canvas) destroy(canvas.get());
+    }
+    for (engine::GameObject* effect : {actualExplosiveDeathVFX.get(), actualDeathVFX.get()}) {
+        if (effect && !effect->activeSelf()) destroy(effect);
+    }
 }
 
 void PrTopDownCharInventory::update() {
@@ -403,6 +417,12 @@ void PrTopDownCharInventory::hideOnScreenControls() {
         engine::GameObject& control = child->gameObject();
         if (control.getComponent<engine::Button>() || control.getComponent<engine::PointerEvents>()) control.setActive(false);
     }
+}
+
+bool PrTopDownCharInventory::holdsOwnHUD(const engine::Transform& canvas) const {
+    const engine::Ref<engine::GameObject>* roots[] = {&HUDHealthBar, &HUDDamageFullScreen, &HUDWeaponPicture};
+    return std::any_of(std::begin(roots), std::end(roots),
+                       [&](const auto* part) { return *part && (*part)->transform().isChildOf(canvas); });
 }
 
 // The canvas that holds the health panel and the on-screen controls.

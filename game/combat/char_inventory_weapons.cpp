@@ -420,6 +420,9 @@ void PrTopDownCharInventory::writePlayerInfo(PrPlayerInfo& info) const {
     info.health = Health;
     info.actualHealth = ActualHealth;
     info.maxWeaponCount = playerWeaponLimit;
+    // Also when the info is first made: a restart loads it before any level end has saved it, and
+    // would otherwise take the grenades away.
+    info.grenades = grenadesCount;
     const auto slots = static_cast<std::size_t>(std::max(0, playerWeaponLimit));
     info.weapons.assign(slots, 0);
     info.weaponsAmmo.assign(slots, 0);

@@ -175,7 +175,6 @@ void PrTopDownCharController::SavePlayerInfo() {
     log().info("Saving Player Info");
     PrPlayerInfo& info = *PrPlayerInfo::player1;
     writePlayerInfo(info);
-    info.grenades = Inventory->grenades();
 }
 
 void PrTopDownCharController::LoadPlayerInfo() {

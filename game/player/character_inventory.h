@@ -24,10 +24,9 @@ public:
     virtual bool dead() const = 0;
     // A roll: the weapon in hand hides its laser sight and stops reloading.
     virtual void interruptWeapon() = 0;
-    // The saved player state: health, and per slot the weapon-list index, magazine and clips (empty
-    // slots as weapon 0 with no ammunition).
+    // The saved player state: health, grenades, and per slot the weapon-list index, magazine and
+    // clips (empty slots as weapon 0 with no ammunition).
     virtual void writePlayerInfo(PrPlayerInfo& info) const = 0;
     // Health, and the grenades when the saved state holds weapons.
     virtual void readPlayerInfo(const PrPlayerInfo& info) = 0;
-    virtual int grenades() const = 0;
 };

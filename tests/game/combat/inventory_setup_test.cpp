@@ -337,6 +337,28 @@ TEST_F(InventorySetup, DestroyingTheHudRemovesItsRootsAndStopsTheWeaponRefreshin
     EXPECT_NE(world.find("ShootButton"), nullptr);
 }
 
+// The HUD canvas moved out of the character and the death effects waiting outside it go with the
+// character; the level's own canvas and an effect already playing stay.
+TEST_F(InventorySetup, DestroyingTheCharacterTakesItsHudCanvasAndUnusedDeathEffectsAlong) {
+    engine::GameObject& levelCanvas = world.createObject("LevelCanvas");
+    levelCanvas.setTag("Canvas");
+    spawn();
+    engine::Ref<engine::GameObject> hud = world.find("HUD");
+    ASSERT_TRUE(hud);
+    ASSERT_EQ(hud->transform().parent(), nullptr);
+    engine::Ref<engine::GameObject> playing = inventory->actualDeathVFX;
+    engine::Ref<engine::GameObject> unused = inventory->actualExplosiveDeathVFX;
+    ASSERT_TRUE(playing && unused);
+    playing->setActive(true);
+    world.destroy(*character);
+    world.tick(kDt);
+    EXPECT_FALSE(hud);
+    EXPECT_FALSE(unused);
+    EXPECT_TRUE(playing);
+    EXPECT_EQ(world.find("LevelCanvas"), &levelCanvas);
+    EXPECT_EQ(world.find("ShootButton"), nullptr);
+}
+
 TEST_F(InventorySetup, KeysAreCountedByColour) {
     spawn();
     for (int key : {0, 1, 1, 2, 3, 3, 3, 7}) inventory->PickupKey(key);

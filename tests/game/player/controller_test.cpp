@@ -481,6 +481,7 @@ TEST_F(Controller, PlayerInfoIsCreatedSavedAndLoaded) {
     inventory->actualWeaponTypes = {3};
     inventory->Health = 150;
     inventory->ActualHealth = 120;
+    inventory->grenadesCount = 3;
     controller->CreatePlayerInfo();
     EXPECT_TRUE(world.log().contains("player Info NOT found - Saving Info"));
     ASSERT_TRUE(PrPlayerInfo::player1);
@@ -491,6 +492,7 @@ TEST_F(Controller, PlayerInfoIsCreatedSavedAndLoaded) {
     EXPECT_EQ(info.playerName, "Soldier");
     EXPECT_EQ(info.health, 150);
     EXPECT_EQ(info.actualHealth, 120);
+    EXPECT_EQ(info.grenades, 3);
     EXPECT_EQ(info.maxWeaponCount, 2);
     // The second slot is empty.
     EXPECT_EQ(info.weapons, (std::vector<int>{3, 0}));

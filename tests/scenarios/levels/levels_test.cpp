@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,65 @@ TEST_F(Levels, TheMatchWonPageStartsANewMatchOrGoesBackToTheMenu) {
     win();
     press(engine::PadButton::Back);
     EXPECT_EQ(world.activeScene().name(), "Title") << "where the level's pause page leads";
+    EXPECT_EQ(errors(), 0);
+}
+
+// However a new match starts (the split-screen key, the player-count keys, the match-won page), each
+// character in it has one HUD and the characters before it leave nothing behind.
+TEST_F(Levels, ANewMatchLeavesOneHudPerCharacterAndNothingOfTheOldOnes) {
+    load("DeathMatch01", {true, true, false, false});
+    ASSERT_TRUE(setup->useSplitScreen);
+    play(0.1f, [](float) {});
+    const auto named = [&](std::string_view name) {
+        int n = 0;
+        world.forEachObject([&](engine::GameObject& g) { n += g.name() == name; }, true);
+        return n;
+    };
+    // The HUD canvas and two of its on-screen controls, and the death effects waiting in the world.
+    const char* perCharacter[] = {"HUD", "ShootButton", "joystickArea", "DeathFX(Clone)", "ExplosiveDeath(Clone)"};
+    // The shared screen's camera rig comes with the first shared-screen match and stays; after that
+    // every new match leaves the world as many objects as the one before.
+    std::size_t objects = 0;
+    struct Step {
+        const char* what;
+        std::function<void()> start;
+    };
+    const auto key = [&](engine::Key k) { return [&, k] { input.tapKey(k); }; };
+    const Step steps[] = {
+        {"F4, shared screen", key(engine::Key::F4)},
+        {"F4, split screen", key(engine::Key::F4)},
+        {"F7, three players", key(engine::Key::F7)},
+        {"F6, two players", key(engine::Key::F6)},
+        {"NEW MATCH",
+         [&] {
+             for (int i = 0; i < setup->fragsToWin; ++i) setup->NewFrag(1);
+             play(0.1f, [](float) {});
+             engine::Transform& button = *setup->playerWinsText->transform().find("BtnContinue");
+             button.gameObject().getComponent<engine::Button>()->onClick.invoke(*setup);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.start();
+        play(0.1f, [](float) {});
+        ASSERT_EQ(setup->stage, Stage::inGame);
+        for (const char* name : perCharacter) EXPECT_EQ(named(name), 2) << name;
+        // Player 1 plays on the carried player info, which holds what the character started with.
+        EXPECT_EQ(text(setup->playersInventorys[0]->HUDGrenadesCount), "5");
+        if (objects != 0) {
+            EXPECT_EQ(world.census().objects, objects);
+        }
+        objects = world.census().objects;
+    }
+
+    // A killed player's HUD goes with the body when the start button brings the player back.
+    kill(1, 0);
+    play(0.1f, [](float) {});
+    input.tap("Player2Start");
+    play(0.1f, [](float) {});
+    ASSERT_TRUE(alive(1));
+    EXPECT_EQ(named("HUD"), 2);
+    EXPECT_EQ(named("ShootButton"), 2);
     EXPECT_EQ(errors(), 0);
 }
 
