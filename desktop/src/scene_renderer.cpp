@@ -607,6 +607,8 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
     }
     glBindVertexArray(0);
     glUseProgram(0);
+    // The rasteriser threads draw the scene while the caller builds what goes over it.
+    glFlush();
 }
 
 SceneRenderer::Instance& SceneRenderer::BatchSet::add(const GpuMesh& mesh) {
