@@ -130,6 +130,7 @@ constexpr float kShadowDepth = 200;  // how far the sun's view of the ground rea
 constexpr int kInstanceFloats = 24;
 constexpr int kMergedFloats = 11;  // position, colour, emission with grid cell size
 constexpr std::size_t kMergedVertexLimit = 256;
+constexpr std::size_t kFlushedCorners = 3 * 6000;  // a merged draw is handed on in parts of so many
 
 using Vertex = SceneRenderer::Vertex;
 
@@ -606,6 +607,8 @@ void SceneRenderer::draw(engine::World& world, int width, int height) {
     }
     glBindVertexArray(0);
     glUseProgram(0);
+    // The rasteriser threads draw the scene while the caller builds what goes over it.
+    glFlush();
 }
 
 SceneRenderer::Instance& SceneRenderer::BatchSet::add(const GpuMesh& mesh) {
@@ -913,6 +916,13 @@ void SceneRenderer::drawMerged(const Batch& batch, const engine::Vector4& viewer
     constexpr std::uint32_t kUnused = ~0u;
     std::array<std::uint32_t, kMergedVertexLimit> placedAs{};
     for (const Instance& in : batch.instances) {
+        if (indices.size() >= kFlushedCorners) {
+            // The rasteriser threads start on what is ready while the rest is placed and set up.
+            drawMergedVertices(out, indices);
+            glFlush();
+            out.clear();
+            indices.clear();
+        }
         const float* m = in.data.data();
         const float* tint = m + 16;
         Matrix4x4 model;

@@ -367,14 +367,21 @@ void UIRenderer::drawWorldTexts(engine::World& world, ImDrawList& list) {
     if (!rw || !cam) return;
     worldLabels_.clear();
     labelBoxes_.clear();
+    const Rect seen = cam->pixelRect();
     for (engine::Renderer* r : rw->renderers().items()) {
-        auto* tm = dynamic_cast<engine::TextMesh*>(r);
+        auto* tm = engine::componentAs<engine::TextMesh>(r);
         if (!tm || !tm->isActiveAndEnabled() || tm->text.empty()) continue;
         const engine::Vector3 p = cam->worldToScreenPoint(tm->transform().position());
         if (!(p.z > 0)) continue;
         WorldLabel label;
         // Below 13 pixels a label over a rack or a dummy can no longer be read from the top-down camera.
         label.size = std::clamp(18.0f * tm->characterSize * 10.0f / std::max(p.z, 1.0f), 13.0f, 48.0f);
+        // A glyph is at most its size wide and takes a byte or more, so a label whose anchor lies
+        // farther off the view than its size times its bytes cannot reach into it.
+        const float reach = label.size * static_cast<float>(tm->text.size());
+        if (p.x + reach < seen.x || p.x - reach > seen.x + seen.width || p.y + reach < seen.y ||
+            p.y - reach > seen.y + seen.height)
+            continue;
         label.color = tm->color;
         label.shown = plainText(tm->text, true, label.color);
         const ImVec2 extent = font_->CalcTextSizeA(label.size, FLT_MAX, 0, label.shown.c_str());
