@@ -7,14 +7,20 @@ function(outpost_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 
-# outpost_test(NAME LABEL SOURCES... [DEPS ...]): a GoogleTest program whose cases ctest runs one by one.
+# outpost_test(NAME LABEL SOURCES... [DEPS ...] [NO_LEAK_CHECK]): a GoogleTest program whose cases ctest
+# runs one by one. NO_LEAK_CHECK for a program that opens a window: the display and GL driver libraries
+# keep what they allocate to the end.
 function(outpost_test name label)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "NO_LEAK_CHECK" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${OUTPOST_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock outpost_test_main)
+  set(_leaks "")
+  if(A_NO_LEAK_CHECK)
+    set(_leaks ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+  endif()
   gtest_discover_tests(${name}
-    PROPERTIES LABELS ${label} ENVIRONMENT "OUTPOST_CONTENT=${PROJECT_SOURCE_DIR}/content"
+    PROPERTIES LABELS ${label} ENVIRONMENT "OUTPOST_CONTENT=${PROJECT_SOURCE_DIR}/content" ${_leaks}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     DISCOVERY_MODE PRE_TEST)
 endfunction()
