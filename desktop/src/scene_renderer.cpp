@@ -633,6 +633,7 @@ void SceneRenderer::collect(engine::RenderWorld& rw) {
     pieces_.clear();
     bent_.clear();
     figures_.clear();
+    looks_.clear();
     const double now = rw.world().time().time;
     for (engine::Renderer* r : rw.renderers().items()) {
         if (!r->isActiveAndEnabled()) continue;
@@ -651,13 +652,19 @@ void SceneRenderer::collect(engine::RenderWorld& rw) {
             moves = partMoves(figure, *animator, *mr, model);
             posed = true;
         }
+        // Renderers that share a material (a crowd, until a hit gives one its own) look it up once a frame.
         const engine::Material* material = r->drawnMaterial(0);
-        const Color c = surfaceColor(material);
-        const Color e = emission(material);
-        const float grid = material && material->hasProperty("_GridSize") ? material->getFloat("_GridSize") : 0;
+        auto [known, fresh] = looks_.try_emplace(material);
+        if (fresh) {
+            const Color c = surfaceColor(material);
+            const Color e = emission(material);
+            const float grid = material && material->hasProperty("_GridSize") ? material->getFloat("_GridSize") : 0;
+            known->second = {c.r, c.g, c.b, c.a, e.r, e.g, e.b, grid};
+        }
+        const std::array<float, 8>& look = known->second;
         const int layer = r->gameObject().layer();
         // See-through things let the light through.
-        const bool castsShadow = mr->castShadows && c.a >= 0.99f;
+        const bool castsShadow = mr->castShadows && look[3] >= 0.99f;
         int bent = -1;
         for (const GpuMesh& m : pieces) {
             Piece& p = pieces_.emplace_back();
@@ -666,7 +673,7 @@ void SceneRenderer::collect(engine::RenderWorld& rw) {
             p.placed = m.node >= 0 && static_cast<std::size_t>(m.node) < moves.size() ? model * moves[static_cast<std::size_t>(m.node)] : model;
             p.box = worldBounds(p.placed, m.bounds);
             if (posed) p.box.expand(1.0f);  // a posed part may swing out of its resting box
-            p.look = {c.r, c.g, c.b, c.a, e.r, e.g, e.b, grid};
+            p.look = look;
             p.layer = layer;
             p.castsShadow = castsShadow;
             if (m.skinned) {

@@ -197,6 +197,7 @@ private:
     std::vector<std::vector<engine::Vector3>> bent_;  // the frame's skinned meshes, bent
     std::vector<float> skinnedVertices_;  // this pass's skinned pieces, in the merged vertex layout
     std::unordered_map<const engine::Animator*, FigurePose> figures_;  // the frame's posed figures
+    std::unordered_map<const engine::Material*, std::array<float, 8>> looks_;  // the frame's, as Piece::look
     bool copyImage_ = false;  // the driver copies a depth texture without drawing
     Stats stats_;
 };
