@@ -24,8 +24,8 @@ class Mesh;
 namespace desktop {
 
 // Draws a world's cameras into their viewports with OpenGL 3.3: one pass per camera, what it can see
-// gathered into one instanced draw per mesh, lit by the first directional light; then line and trail
-// ribbons and particle billboards.
+// gathered into one instanced draw per mesh, lit by the first directional light, whose shadows of
+// what stands still are kept from frame to frame; then line and trail ribbons and particle billboards.
 class SceneRenderer {
 public:
     struct Vertex {
@@ -95,15 +95,15 @@ private:
         engine::Vector3 eye;
         ScreenScale scale;
     };
-    // What a shadow pass draws: the still casters in the sun's view into the kept map, as its keeper
-    // sorts them; each frame the moving casters whose shadow, thrown along `light`, can fall where the
-    // camera sees (`seen`).
     // Texels of a shadow map, from (x0, y0) up to but without (x1, y1).
     struct TexelRect {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         bool empty() const { return x1 <= x0 || y1 <= y0; }
         void add(const TexelRect& r);
     };
+    // What a shadow pass draws: the still casters in the sun's view into the kept map, as its keeper
+    // sorts them; each frame the moving casters whose shadow, thrown along `light`, can fall where the
+    // camera sees (`seen`).
     struct Casters {
         const ViewFrustum& seen;
         engine::Vector3 light;
