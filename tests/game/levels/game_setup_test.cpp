@@ -40,7 +40,7 @@ TEST_F(GameSetup, TheMenuChoiceReplacesTheEditorCharactersOnlyWhenItNamesSomeone
     }
 }
 
-TEST_F(GameSetup, TeamDeathMatchAlwaysPlaysWithFourPlayers) {
+TEST_F(GameSetup, TeamDeathMatchWithFourJoinedPlaysWithFourWhateverTheMenuCounted) {
     players.selectedCharacters = std::vector<engine::Ref<engine::GameObject>>(
         4, &content.loadTemplate("characters/placeholder"));
     players.finalPlayerCount = 2;
