@@ -37,7 +37,7 @@ void PrGameSetup::start() {
         playersPrefabs = playersSettings->selectedCharacters;
         actualPlayerCount = playersSettings->finalPlayerCount;
     }
-    if (mode == GameMode::TeamDeathMatch) actualPlayerCount = 4;
+    if (mode == GameMode::TeamDeathMatch) actualPlayerCount = teamMatchPlayerCount();
 
     playersControllers.assign(kSlots, {});
     playersInventorys.assign(kSlots, {});
@@ -159,7 +159,7 @@ void PrGameSetup::SpawnPlayer(int playerNumber, bool randomPos) {
         inventory.team = slot;
         controller.JoystickEnabled = true;
     } else if (mode == GameMode::TeamDeathMatch) {
-        inventory.team = slot < 2 ? 1 : 2;
+        inventory.team = teamOf(slot);
         controller.JoystickEnabled = true;
     }
     switch (mode) {
@@ -191,7 +191,7 @@ void PrGameSetup::NewMultiplayerMatch(int playerCount) {
         if (actualPlayerPrefabs.at(slot)) DestroyPlayer(slot);
         if (playersInventorys.at(slot)) playersInventorys[slot]->DestroyHUD();
     }
-    actualPlayerCount = mode == GameMode::TeamDeathMatch ? 4 : playerCount;
+    actualPlayerCount = mode == GameMode::TeamDeathMatch ? teamMatchPlayerCount() : playerCount;
     StartGame();
 }
 
@@ -320,6 +320,36 @@ void PrGameSetup::respawn(int slot) {
 bool PrGameSetup::gameOverShown() const { return actualGameOverUI && actualGameOverUI->activeSelf(); }
 
 bool PrGameSetup::inGame(int slot) const { return playersSettings->playersInGame.at(static_cast<std::size_t>(slot)); }
+
+// Every joined slot keeps its part of the screen, and a part is made for no one else: players who
+// joined in order get the layout of their number.
+int PrGameSetup::teamMatchPlayerCount() const {
+    int count = 0;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (inGame(slot)) count = slot + 1;
+    }
+    return count;
+}
+
+// The first half of the players in game, in slot order and rounded up, is red, the rest blue: four
+// players play slots 1 and 2 against 3 and 4, and two or three players always have an opponent.
+int PrGameSetup::teamOf(int slot) const {
+    int before = 0;
+    int players = 0;
+    for (int s = 0; s < kSlots; ++s) {
+        if (!inGame(s)) continue;
+        before += s < slot;
+        ++players;
+    }
+    return before < (players + 1) / 2 ? 1 : 2;
+}
+
+int PrGameSetup::firstSlotOfTeam(int team) const {
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (inGame(slot) && teamOf(slot) == team) return slot;
+    }
+    return (team - 1) * 2;
+}
 
 // A slot whose character was destroyed has no inventory left: it counts as dead.
 bool PrGameSetup::isDead(int slot) const {

@@ -155,6 +155,12 @@ private:
     void followHUDRow(engine::RectTransform* labels) const;
     bool gameOverShown() const;
     bool inGame(int slot) const;
+    // The team match's player count: up to the last slot in game.
+    int teamMatchPlayerCount() const;
+    // Team 1 (red) or 2 (blue) of a slot in game in the team match.
+    int teamOf(int slot) const;
+    // The slot whose part of a split screen carries the team's frag label.
+    int firstSlotOfTeam(int team) const;
     bool isDead(int slot) const;
     const PrSurvivalWave& currentWave() const;
     // Empty when the survival record and spawners can be played; else what is wrong with them.

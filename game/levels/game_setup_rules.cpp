@@ -244,7 +244,7 @@ void PrGameSetup::layOutFragLabels() {
         labels.emplace_back(fragCounter[i].get(), static_cast<int>(i));
     }
     for (std::size_t t = 0; t < teamfragCounter.size() && t < 2; ++t) {
-        labels.emplace_back(teamfragCounter[t].get(), static_cast<int>(t) * 2);
+        labels.emplace_back(teamfragCounter[t].get(), firstSlotOfTeam(static_cast<int>(t) + 1));
     }
     std::vector<engine::GameObject*> panels;
     for (const auto& [label, slot] : labels) {

@@ -40,7 +40,7 @@ TEST_F(GameSetup, TheMenuChoiceReplacesTheEditorCharactersOnlyWhenItNamesSomeone
     }
 }
 
-TEST_F(GameSetup, TeamDeathMatchAlwaysPlaysWithFourPlayers) {
+TEST_F(GameSetup, TeamDeathMatchWithFourJoinedPlaysWithFourWhateverTheMenuCounted) {
     players.selectedCharacters = std::vector<engine::Ref<engine::GameObject>>(
         4, &content.loadTemplate("characters/placeholder"));
     players.finalPlayerCount = 2;
@@ -50,6 +50,36 @@ TEST_F(GameSetup, TeamDeathMatchAlwaysPlaysWithFourPlayers) {
 
     setup->NewMultiplayerMatch(2);
     EXPECT_EQ(setup->actualPlayerCount, 4);
+}
+
+// Both teams get a player whenever two or more joined; four players keep slots 1 and 2 against 3 and 4.
+TEST_F(GameSetup, TeamDeathMatchSplitsTheJoinedPlayersIntoTwoTeams) {
+    struct Case {
+        BoolList inGame;
+        int playerCount;
+        std::vector<int> teams;  // per slot, 0 for a slot not in game
+    };
+    const Case cases[] = {
+        {{true, true, false, false}, 2, {1, 2, 0, 0}},
+        {{false, false, true, true}, 4, {0, 0, 1, 2}},
+        {{true, false, true, false}, 3, {1, 0, 2, 0}},
+        {{true, true, true, false}, 3, {1, 1, 2, 0}},
+        {{false, true, true, true}, 4, {0, 1, 1, 2}},
+        {{true, true, true, true}, 4, {1, 1, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.playerCount);
+        inGame(c.inGame);
+        start({.mode = "TeamDeathMatch"});
+        EXPECT_EQ(setup->actualPlayerCount, c.playerCount);
+        for (int slot = 0; slot < 4; ++slot) {
+            if (c.teams[slot] == 0) continue;
+            EXPECT_EQ(inventory(slot).team, c.teams[slot]) << slot;
+        }
+        setup->NewMultiplayerMatch(1);
+        EXPECT_EQ(setup->actualPlayerCount, c.playerCount) << "a new match keeps the joined players";
+        unload();
+    }
 }
 
 TEST_F(GameSetup, SpawnedPlayersAreNumberedAndTeamedByMode) {

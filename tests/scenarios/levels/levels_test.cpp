@@ -13,10 +13,12 @@
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/platform_services.h"
+#include "engine/render/camera.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
 #include "game/combat/char_inventory.h"
 #include "game/data/player_info.h"
+#include "game/data/split_screen.h"
 #include "game/enemies/enemy_ai.h"
 #include "game/enemies/enemy_spawner.h"
 #include "game/levels/game_setup.h"
@@ -282,6 +284,45 @@ TEST_F(Levels, TeamDeathMatchCountsOnlyKillsOfTheOtherTeam) {
     EXPECT_EQ(text(setup->playerWinsText), "BLUE TEAM WINS");
     EXPECT_EQ(logCount("Wining Team 1"), 1);
     EXPECT_EQ(errors(), 0);
+}
+
+// Two or three players share the screen among themselves, stand on both teams and play the match out.
+TEST_F(Levels, TeamDeathMatchWithTwoOrThreePlayersHasBothTeamsAndIsWonByFrags) {
+    struct Case {
+        BoolList inGame;
+        int players;
+        std::vector<int> teams;  // per slot in game
+    };
+    for (const Case& c : {Case{{true, true, false, false}, 2, {1, 2}}, Case{{true, true, true, false}, 3, {1, 1, 2}}}) {
+        SCOPED_TRACE(c.players);
+        load("TeamDeathMatch01", c.inGame);
+        ASSERT_EQ(setup->actualPlayerCount, c.players);
+        for (int slot = 0; slot < c.players; ++slot) {
+            EXPECT_EQ(setup->playersInventorys[slot]->team, c.teams[slot]) << slot;
+            const engine::Camera* camera =
+                setup->playersControllers[slot]->CamScript->getComponentInChildren<engine::Camera>(true);
+            engine::Rect part;
+            ASSERT_TRUE(splitScreenPart(c.players, slot, part));
+            EXPECT_EQ(camera->rect, part) << "slot " << slot << " has its part of the screen";
+        }
+        engine::GameObject& page = *setup->playerWinsText;
+        EXPECT_FALSE(page.activeSelf());
+
+        // Red's player 1 shoots the last (blue) player down; the start button brings the victim back.
+        const int blue = c.players - 1;
+        const std::string blueStart = "Player" + std::to_string(blue + 1) + "Start";
+        play(20, [&](float t) {
+            const int frame = static_cast<int>(t / kDt);
+            if (setup->stage != Stage::inGame) return;
+            if (frame % 40 == 5 && alive(blue)) kill(blue, 1);
+            if (frame % 40 == 25) input.tap(blueStart);
+        });
+        EXPECT_EQ(setup->stage, Stage::EndedMatch);
+        EXPECT_EQ(setup->teamFrags[0], setup->fragsToWin);
+        EXPECT_TRUE(page.activeSelf()) << "the match-won page";
+        EXPECT_EQ(text(setup->playerWinsText), "RED TEAM WINS");
+        EXPECT_EQ(errors(), 0);
+    }
 }
 
 TEST_F(Levels, TowerDefenceMarchersWalkTheRouteTowardTheBase) {
