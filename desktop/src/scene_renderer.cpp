@@ -727,7 +727,8 @@ void SceneRenderer::gather(int layers, const ViewFrustum& view, const Vector3& e
         std::copy(p.look.begin(), p.look.end(), in.data.begin() + 16);
         if (!castersOnly && drawn != p.mesh) ++stats_.boxed;
     }
-    for (BatchSet* set : {&opaque_, &kept_, &settling_}) set->sortNearFirst();
+    // The still casters go into the kept map as they come: depth alone costs little to draw over.
+    opaque_.sortNearFirst();
     // See-through things blend over what lies behind them: far ones first.
     for (Batch& b : transparent_.batches)
         std::sort(b.instances.begin(), b.instances.end(), [](const Instance& a, const Instance& c) { return a.depth > c.depth; });
