@@ -690,7 +690,8 @@ void SceneRenderer::collect(engine::RenderWorld& rw) {
 
 void SceneRenderer::gather(int layers, const ViewFrustum& view, const Vector3& eye, const Sizing& sizing, Casters* casters) {
     const bool castersOnly = casters != nullptr;
-    for (BatchSet* set : {&opaque_, &transparent_, &kept_, &settling_}) set->clear();
+    for (BatchSet* set : {&opaque_, &transparent_, &settling_}) set->clear();
+    keptPieces_.clear();
     skinnedVertices_.clear();
     for (const Piece& p : pieces_) {
         if (!((layers >> p.layer) & 1) || (castersOnly && !p.castsShadow)) continue;
@@ -699,13 +700,13 @@ void SceneRenderer::gather(int layers, const ViewFrustum& view, const Vector3& e
             continue;
         }
         BatchSet* into = p.look[3] < 0.99f ? &transparent_ : &opaque_;
+        ShadowKeeper::Role role = ShadowKeeper::Role::Moving;
         if (casters) {
             // Bent pieces change every frame; the kept map takes every still caster in the sun's view,
             // wherever the camera looks, as the camera may turn to its shadow before the map is drawn again.
-            const ShadowKeeper::Role role = p.bent >= 0 ? ShadowKeeper::Role::Moving : casters->keeper.note({p.renderer, p.mesh}, p.placed);
+            if (p.bent < 0) role = casters->keeper.note({p.renderer, p.mesh}, p.placed);
             if (role == ShadowKeeper::Role::Moving && !casters->seen.canSee(p.box, shadowSweep(p.box, casters->light))) continue;
-            if (role == ShadowKeeper::Role::Kept) into = &kept_;
-            if (role == ShadowKeeper::Role::Settling) into = &settling_;
+            if (role != ShadowKeeper::Role::Moving) into = &settling_;
         }
         const Detail detail = detailFor(pixelRadius(p.box, sizing.eye, sizing.scale));
         // A still caster too small to see now may be near when the kept map is next drawn.
@@ -720,11 +721,12 @@ void SceneRenderer::gather(int layers, const ViewFrustum& view, const Vector3& e
             addSkinned(*p.mesh, bent_[static_cast<std::size_t>(p.bent)], p.placed, p.look.data());
             continue;
         }
-        if (casters && into != &kept_) casters->drawn.add(texelsOf(p.box, casters->sun));
-        Instance& in = into->add(*drawn);
-        in.depth = (p.box.center - eye).sqrMagnitude();
-        std::copy(p.placed.m, p.placed.m + 16, in.data.begin());
-        std::copy(p.look.begin(), p.look.end(), in.data.begin() + 16);
+        if (role == ShadowKeeper::Role::Kept) {
+            keptPieces_.push_back({&p, drawn});  // drawn only when the kept map is drawn again
+            continue;
+        }
+        if (casters) casters->drawn.add(texelsOf(p.box, casters->sun));
+        add(*into, p, *drawn, (p.box.center - eye).sqrMagnitude());
         if (!castersOnly && drawn != p.mesh) ++stats_.boxed;
     }
     // The still casters go into the kept map as they come: depth alone costs little to draw over.
@@ -732,6 +734,13 @@ void SceneRenderer::gather(int layers, const ViewFrustum& view, const Vector3& e
     // See-through things blend over what lies behind them: far ones first.
     for (Batch& b : transparent_.batches)
         std::sort(b.instances.begin(), b.instances.end(), [](const Instance& a, const Instance& c) { return a.depth > c.depth; });
+}
+
+void SceneRenderer::add(BatchSet& into, const Piece& p, const GpuMesh& drawn, float depth) {
+    Instance& in = into.add(drawn);
+    in.depth = depth;
+    std::copy(p.placed.m, p.placed.m + 16, in.data.begin());
+    std::copy(p.look.begin(), p.look.end(), in.data.begin() + 16);
 }
 
 void SceneRenderer::drawRenderers(engine::Camera& cam, const ViewFrustum& view, const Sizing& sizing) {
@@ -785,9 +794,9 @@ void SceneRenderer::drawShadowMap(const Sizing& sizing, Casters& casters, KeptSh
     const bool redraw = casters.keeper.finish();
     const engine::Vector4 sun{-casters.light.x, -casters.light.y, -casters.light.z, 0};
     if (redraw) {
+        for (const auto& [piece, drawn] : keptPieces_) add(settling_, *piece, *drawn, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
         glClear(GL_DEPTH_BUFFER_BIT);
-        drawBatches(kept_, sun);
         drawBatches(settling_, sun);
     }
     // The shown map is the kept one but where last frame's moving casters were drawn over it.

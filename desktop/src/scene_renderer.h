@@ -137,6 +137,7 @@ private:
     // in the detail its size for `sizing` asks; with `casters`, the shadow casters, the still ones
     // apart from the moving ones.
     void gather(int layers, const ViewFrustum& view, const engine::Vector3& eye, const Sizing& sizing, Casters* casters);
+    void add(BatchSet& into, const Piece& piece, const GpuMesh& drawn, float depth);
     void drawRenderers(engine::Camera& cam, const ViewFrustum& view, const Sizing& sizing);
     // The sun's view of the ground a camera looks at.
     static engine::Matrix4x4 shadowView(const engine::Camera& cam, const engine::Vector3& lightDir);
@@ -189,7 +190,8 @@ private:
     unsigned dynamicVao_ = 0;
     unsigned dynamicVbo_ = 0;
     BatchSet opaque_, transparent_;
-    BatchSet kept_, settling_;  // a shadow pass's still casters, in the kept map and not yet in it
+    BatchSet settling_;  // a shadow pass's still casters not yet in the kept map; all of them when it is drawn again
+    std::vector<std::pair<const Piece*, const GpuMesh*>> keptPieces_;  // a shadow pass's casters in the kept map, as drawn
     std::unordered_map<const engine::Camera*, KeptShadow> keptShadows_;
     long frames_ = 0;
     std::vector<float> uploadScratch_;
